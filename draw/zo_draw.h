@@ -1,0 +1,16 @@
+// zo_draw.h -- the 2D display layer: screen set-up, sprites, presentation, fills.
+#pragma once
+
+#include <windows.h>
+
+namespace zoDraw {
+
+// The logical screen size set by Screen (0 before it).
+extern int ScreenWidth;
+extern int ScreenHeight;
+// Where the presentation shows the frame: the client origin plus the screen size.
+extern RECT PresentTarget;
+
+void Release();
+
+}  // namespace zoDraw

@@ -1,0 +1,126 @@
+// zo_system.h -- the system layer: instance guard, shutdown, reports, timing, input, files;
+// and the run-mode and loop state that the application sets and every layer reads.
+#pragma once
+
+#include <windows.h>
+
+// Run-mode and loop state (set by the application's WinMain and window procedure).
+extern int ConfigMode;
+extern int PreviewMode;
+extern HWND PreviewParent;
+extern int PreviewWidth;
+extern int PreviewHeight;
+extern int PreviewShrink;
+extern int WindowFlags;
+extern int FullScreen;
+extern int EndOnKey;
+extern int EndOnMouse;
+extern int MouseMoveCount;
+extern char CommandLine[256];
+extern int DefaultScreenWidth;
+extern int DefaultScreenHeight;
+extern HWND MainWindow;
+extern HINSTANCE AppInstance;
+extern int AppActive;
+extern int DialogOpen;
+extern int CursorShown;
+extern int MessageBoxShown;
+extern int ClientX;
+extern int ClientY;
+extern int SceneNo;
+extern int NextSceneNo;
+
+// Cursor confinement and key capture.
+extern int ClipToWindow;
+extern int CursorClipped;
+extern int CaptureMode;
+
+// The keyboard and mouse record that the window procedure fills.
+struct InputRecord {
+  int MouseX, MouseY;
+  int PrevMouseX, PrevMouseY;
+  int MouseDX, MouseDY;
+  int LeftHeld, RightHeld;
+  int LeftClicked, RightClicked;
+  int LeftPressed, RightPressed;
+  int LeftDouble, RightDouble;
+  int DragButton;
+  int LastButton;
+  int KeyHeld;
+  int LastKey;
+  int ScrollKey;
+  int CaptureKey;
+  int CaptureClick;
+  int ShiftToggle;
+  int WatchedKey, WatchCount;
+};
+extern InputRecord InputState;
+
+// 2 pi, set before the entry point runs.
+extern const double TwoPi;
+
+// Fails a library operation: shows "where : what" and returns 0.
+int ReportError(const char* where, const char* what);
+
+namespace zoSystem {
+
+// Shutdown state.
+extern int Ended;
+extern int CloseState;  // 0 running, 1 WM_CLOSE came first, 2 the shutdown has run
+
+// Frame time and waits.
+extern float FrameTime;
+extern DWORD LastFrameTime;
+extern DWORD WaitTable[12];  // slots 1 to 10: numbered waits; slot 11: the delay
+
+// Instance guard, shutdown and message boxes.
+int CheckInstance(const char* windowName);
+int End();
+void Message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int YesNo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Mode switches.
+void SetEndOnMouse(int on);
+void SetEndOnKey(int on);
+void SetPreviewShrink(int on);
+
+// Input operations.
+void KeyState(int vk, int* state);
+int PollTrigger(const int* codes);
+void BeginCapture();
+void EndCapture();
+void WatchKey(int vk);
+int GetWatchCount();
+BOOL SetMousePos(int x, int y);
+void ClipCursor(int left, int top, int right, int bottom);
+void ClipCursorToWindow();
+void FreeCursor();
+int IsCursorClipped();
+
+// Frame timing and waits.
+void ResetFrameTime();
+void UpdateFrameTime();
+int SetWait(int number, int ms);
+int InitWait(int number);
+int IsWaitOver(int number);
+void Delay(DWORD ms);
+
+// Files, paths and system queries.
+char* GetModulePath(int useDataDir);
+void ReadDataDir(const char* fileName);
+void SaveNumber(const char* fileName, int value);
+int LoadNumber(const char* fileName);
+void GetDate(int* year, int* month, int* day, char* weekday);
+void GetTime(int* hour, int* minute, int* second);
+DWORD GetDiskFree(char drive);
+DWORD GetFreeMemory();
+int GetWindowsVersion();
+void EnableIME(int on);
+int GetIMEState();
+char* GetCommandLine();
+
+}  // namespace zoSystem
+
+namespace zoSound {
+void Beep();
+}
