@@ -94,7 +94,9 @@ std::u32string DecodeUtf8(std::string_view s) {
 
 }  // namespace
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 std::u32string ToUtf32(std::string_view text) {
   std::u32string out;
@@ -147,6 +149,8 @@ std::string FromUtf32(std::u32string_view text) {
   return out;
 }
 
-std::string FromUtf8(std::string_view utf8) { return FromUtf32(DecodeUtf8(utf8)); }
+std::string FromUtf8(std::string_view utf8) {
+  return FromUtf32(DecodeUtf8(utf8));
+}
 
 }  // namespace cp932

@@ -5,5 +5,9 @@ namespace {
 thread_local DWORD last_error = 0;
 }
 
-DWORD WINAPI GetLastError(void) { return last_error; }
-void WINAPI SetLastError(DWORD dwErrCode) { last_error = dwErrCode; }
+DWORD WINAPI GetLastError(void) {
+  return last_error;
+}
+void WINAPI SetLastError(DWORD dwErrCode) {
+  last_error = dwErrCode;
+}

@@ -28,8 +28,12 @@ DWORD WINAPI timeGetTime(void) {
 }
 
 // The clock already has millisecond resolution.
-MMRESULT WINAPI timeBeginPeriod(UINT uPeriod) { return uPeriod == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
-MMRESULT WINAPI timeEndPeriod(UINT uPeriod) { return uPeriod == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
+MMRESULT WINAPI timeBeginPeriod(UINT uPeriod) {
+  return uPeriod == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR;
+}
+MMRESULT WINAPI timeEndPeriod(UINT uPeriod) {
+  return uPeriod == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR;
+}
 
 namespace platform::testing {
 
@@ -38,9 +42,17 @@ void UseVirtualClock(DWORD startMs) {
   step_per_read = 0;
   virtual_clock = true;
 }
-void UseRealClock() { virtual_clock = false; }
-void SetClock(DWORD ms) { virtual_now = ms; }
-void AdvanceClock(DWORD ms) { virtual_now += ms; }
-void SetClockStepPerRead(DWORD ms) { step_per_read = ms; }
+void UseRealClock() {
+  virtual_clock = false;
+}
+void SetClock(DWORD ms) {
+  virtual_now = ms;
+}
+void AdvanceClock(DWORD ms) {
+  virtual_now += ms;
+}
+void SetClockStepPerRead(DWORD ms) {
+  step_per_read = ms;
+}
 
 }  // namespace platform::testing
