@@ -104,6 +104,8 @@ int SetWait(int number, int ms);
 int InitWait(int number);
 int IsWaitOver(int number);
 void Delay(DWORD ms);
+// Every wait back to "not yet" (the system start-up step).
+void ResetWaits();
 
 // Files, paths and system queries.
 char* GetModulePath(int useDataDir);
@@ -119,8 +121,10 @@ void EnableIME(int on);
 int GetIMEState();
 char* GetCommandLine();
 
-}  // namespace zoSystem
+// Bounded copies into the library's fixed text buffers: a text that does not fit is cut,
+// never between the two bytes of a double-byte character.
+char* CopyText(char* buffer, size_t size, const char* text);
+char* AppendText(char* buffer, size_t size, const char* text);
+void CutText(char* text, size_t length);
 
-namespace zoSound {
-void Beep();
-}
+}  // namespace zoSystem

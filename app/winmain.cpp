@@ -1,0 +1,135 @@
+// winmain.cpp -- the life of the program: run mode, window, start-up, message and frame loop.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "app/app.h"
+#include "draw/zo_draw.h"
+#include "system/zo_system.h"
+
+namespace {
+
+const char WindowName[] = "Quillamorvestane";
+const char ClassName[] = "DEFAULT";
+
+void RegisterWindowClass(HINSTANCE instance) {
+  WNDCLASSA wc;
+  wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = WindowProc;
+  wc.cbClsExtra = 0;
+  wc.cbWndExtra = 0;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, "MAIN");
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszMenuName = ClassName;
+  wc.lpszClassName = ClassName;
+  RegisterClassA(&wc);
+}
+
+void RunMainLoop() {
+  MSG msg;
+  for (;;) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } else if (AppActive || (WindowFlags & 2)) {
+      FrameStep();
+    } else {
+      WaitMessage();
+    }
+  }
+}
+
+}  // namespace
+
+int ReadRunMode(const char* commandLine) {
+  zoSystem::CopyText(CommandLine, sizeof CommandLine, commandLine);
+  EndOnMouse = 1;
+  EndOnKey = 1;
+  PreviewShrink = 1;
+  MouseMoveCount = 0;
+  ConfigMode = 0;
+  PreviewMode = 0;
+  char mode = CommandLine[0] != '\0' ? CommandLine[1] : '\0';
+  if (CommandLine[0] == '\0' || mode == 'c' || mode == 'C') ConfigMode = 1;
+  if (mode == 'p' || mode == 'P') {
+    // The handle starts at the fourth character; a shorter line holds none. strtol keeps
+    // out-of-range numbers defined (they name no window).
+    const char* number = std::strlen(CommandLine) > 3 ? CommandLine + 3 : "";
+    HWND handle = reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::strtol(number, nullptr, 10)));
+    PreviewParent = GetWindow(handle, GW_HWNDFIRST);
+    if (PreviewParent == nullptr) return 0;
+    RECT client;
+    GetClientRect(PreviewParent, &client);
+    PreviewWidth = client.right - client.left;
+    PreviewHeight = client.bottom - client.top;
+    PreviewMode = 1;
+    zoSystem::SetEndOnKey(0);
+    zoSystem::SetEndOnMouse(0);
+    WindowFlags = 3;
+    FullScreen = 0;
+  }
+  return 1;
+}
+
+HWND CreateMainWindow(HINSTANCE instance) {
+  if (FullScreen && !PreviewMode)
+    return CreateWindowExA(0, ClassName, WindowName, WS_POPUP | WS_SYSMENU, 0, 0,
+                           GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                           instance, nullptr);
+  if (PreviewMode)
+    return CreateWindowExA(0, ClassName, WindowName, WS_CHILD, 0, 0, PreviewWidth, PreviewHeight,
+                           PreviewParent, nullptr, instance, nullptr);
+  int width = zoDraw::ScreenWidth + GetSystemMetrics(SM_CXBORDER) + GetSystemMetrics(SM_CXEDGE) +
+              GetSystemMetrics(SM_CXDLGFRAME);
+  int height = zoDraw::ScreenHeight + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYEDGE) +
+               GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYDLGFRAME);
+  int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  return CreateWindowExA(0, ClassName, WindowName, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, width,
+                         height, nullptr, nullptr, instance, nullptr);
+}
+
+void InitApp() {
+  SceneNo = 1;
+}
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd) {
+  char name[32];
+  zoSystem::CopyText(name, sizeof name, WindowName);
+  if (!zoSystem::CheckInstance(name)) return 0;
+  if (!ReadRunMode(lpCmdLine)) return 0;
+  RegisterWindowClass(hInstance);
+  if (ConfigMode) {
+    WindowFlags = 5;
+    FullScreen = 0;
+    zoDraw::ScreenWidth = 640;
+    zoDraw::ScreenHeight = 480;
+    DefaultScreenWidth = 640;
+    DefaultScreenHeight = 480;
+    ClipToWindow = 0;
+    EndOnKey = 0;
+    EndOnMouse = 0;
+  }
+  MainWindow = CreateMainWindow(hInstance);
+  if (MainWindow == nullptr) return 0;
+  ShowWindow(MainWindow, (WindowFlags & 4) ? SW_HIDE : nShowCmd);
+  UpdateWindow(MainWindow);
+  if (FullScreen == 0) {
+    if (WindowFlags & 1)
+      SetWindowPos(MainWindow, MainWindow, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    else
+      SetWindowPos(MainWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  }
+  AppInstance = hInstance;
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  zoSystem::EnableIME(0);
+  InitApp();
+  zoSystem::ResetFrameTime();
+  RunMainLoop();
+  return 0;
+}
