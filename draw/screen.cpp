@@ -7,6 +7,7 @@ namespace zoDraw {
 int ScreenWidth = 0;
 int ScreenHeight = 0;
 RECT PresentTarget = {0, 0, 0, 0};
+int DisplayDepth = 16;
 
 void Release() {
   if (FullScreen) CloseWindow(MainWindow);

@@ -107,6 +107,12 @@ void Delay(DWORD ms);
 // Every wait back to "not yet" (the system start-up step).
 void ResetWaits();
 
+// Display depth check and window mode.
+int GetDesktopDepth();
+int IsWindowed();
+int CheckWindowDepth(const char* settingName);
+int Start();
+
 // Files, paths and system queries.
 char* GetModulePath(int useDataDir);
 void ReadDataDir(const char* fileName);
