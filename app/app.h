@@ -45,3 +45,22 @@ enum {
 
 void ReadSettings();
 void WriteSettings();
+
+// One light of the light show.
+struct LightSprite {
+  float x, y;
+  float vx, vy;
+  BYTE alive;
+  int texture;  // 0 to 8, into LightFlats
+};
+
+constexpr int MaxLights = 70;
+extern LightSprite LightTable[MaxLights];
+extern LightSprite LightTarget;
+extern int LightFlats[10];
+
+void InitLights();
+void InitTarget();
+void LightShowFrame();
+void MoveLights();
+void DrawFps();

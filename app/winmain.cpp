@@ -1,11 +1,14 @@
 // winmain.cpp -- the life of the program: run mode, window, start-up, message and frame loop.
 #include <windows.h>
 
+#include <crt.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "app/app.h"
+#include "d3d/zo_4d.h"
 #include "draw/zo_draw.h"
 #include "system/zo_system.h"
 
@@ -34,8 +37,20 @@ void RunMainLoop() {
   for (;;) {
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      if (DialogOpen == 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        continue;
+      }
+      // The hidden dialog is taken down once it has been closed.
+      if (AppActive) DestroyWindow(zoDialog::Dialog);
+      if (!IsDialogMessageA(zoDialog::Dialog, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      } else if (CursorShown == 0) {
+        ShowCursor(TRUE);
+        CursorShown = 1;
+      }
     } else if (AppActive || (WindowFlags & 2)) {
       FrameStep();
     } else {
@@ -104,6 +119,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
   if (!zoSystem::CheckInstance(name)) return 0;
   if (!ReadRunMode(lpCmdLine)) return 0;
   RegisterWindowClass(hInstance);
+  ReadSettings();
   if (ConfigMode) {
     WindowFlags = 5;
     FullScreen = 0;
@@ -126,7 +142,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
       SetWindowPos(MainWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
   AppInstance = hInstance;
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  crt::srand(static_cast<unsigned>(std::time(nullptr)));
   zoSystem::EnableIME(0);
   InitApp();
   zoSystem::ResetFrameTime();
