@@ -1,5 +1,6 @@
 // present.cpp -- the end of every frame: transitions, the scroll view, the preview shrink,
 // the vertical blank and the copy to the screen; the restore of lost surfaces; clipped copies.
+#include <crt.h>
 #include <cstdlib>
 
 #include "d3d/zo_4d.h"
@@ -49,7 +50,7 @@ void ClippedCopy(IDirectDrawSurface7* target, int x, int y, int index, int left,
 void CopyStored(int x, int y, int left, int top, int right, int bottom) { PutOpaque(x, y, 1, left, top, right, bottom); }
 
 // The row offset of the shaking transitions 3 and 4.
-int Shake(int n, int s) { return std::rand() % (2 * (n - s) + 2) - (n - s + 1); }
+int Shake(int n, int s) { return crt::rand() % (2 * (n - s) + 2) - (n - s + 1); }
 
 void DrawTransition() {
   const int w = ScreenWidth, h = ScreenHeight, s = TransitionStep, n = BandCount;

@@ -1,5 +1,6 @@
 // screen.cpp -- the DirectDraw display: its set-up with the start of every other layer, the
 // pixel-format analysis and lookup tables, and its release.
+#include <crt.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -120,7 +121,7 @@ void Build16BitTables() {
     for (int a = 0; a < 32; ++a)
       for (int b = 0; b < 32; ++b) SubtractTable[c * 1024 + a * 32 + b] = static_cast<WORD>((a - b > 0 ? a - b : 0) << shifts[c]);
   for (int s = 0; s < 94; ++s) ThirdTable[s] = static_cast<WORD>(s / 3);
-  for (int i = 0; i < 10000; ++i) NoiseTable[i] = static_cast<BYTE>(std::rand() % 3);
+  for (int i = 0; i < 10000; ++i) NoiseTable[i] = static_cast<BYTE>(crt::rand() % 3);
 }
 
 int ScreenDepthFromGDI() {
