@@ -159,7 +159,14 @@ void PutOpaqueTo(int destination, int x, int y, int index, int left, int top, in
 void Present() {
   if (TransitionStep != 0) DrawTransition();
   if (ScrollViewOn) DrawScrollView();
-  if (PreviewMode) {
+  // A host window larger than the frame (a Linux screensaver host hands over the whole
+  // monitor) cannot be filled by shrinking through the screen-sized work buffer: the whole
+  // frame is stretched straight into it instead.
+  bool previewStretch = PreviewMode && (PreviewWidth > ScreenWidth || PreviewHeight > ScreenHeight);
+  if (previewStretch) {
+    PresentSource = {0, 0, ScreenWidth, ScreenHeight};
+    PresentTarget = {ClientX, ClientY, ClientX + PreviewWidth, ClientY + PreviewHeight};
+  } else if (PreviewMode) {
     if (PreviewShrink) {
       PresentSource = {0, 0, ScreenWidth, ScreenHeight};
       PresentTarget = {0, 0, PreviewWidth, PreviewHeight};
