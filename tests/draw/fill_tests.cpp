@@ -65,12 +65,14 @@ TEST_F(DisplayTest, TheMeterShowsNothingMeasuredForTwoSeconds) {
   EXPECT_EQ(zoDraw::FrameRateMax, 0.0f);
   EXPECT_FLOAT_EQ(zoDraw::FrameRateMin, 999.9f);
   pt::SetClock(12000);
+  zoDraw::ShowFrameRate();  // 100 frames in the first period
+  EXPECT_FLOAT_EQ(zoDraw::FrameRate, 50.0f);
   for (int i = 0; i < 1200; ++i) zoDraw::ShowFrameRate();
   pt::SetClock(14000);
-  zoDraw::ShowFrameRate();
+  zoDraw::ShowFrameRate();  // the count stopped at 999
   EXPECT_FLOAT_EQ(zoDraw::FrameRate, 499.5f);
   EXPECT_FLOAT_EQ(zoDraw::FrameRateMax, 499.5f);
-  EXPECT_FLOAT_EQ(zoDraw::FrameRateMin, 499.5f);
+  EXPECT_FLOAT_EQ(zoDraw::FrameRateMin, 50.0f);
 }
 
 TEST_F(DisplayTest, TheTypefaceListHoldsTheJapaneseFaces) {
@@ -81,8 +83,7 @@ TEST_F(DisplayTest, TheTypefaceListHoldsTheJapaneseFaces) {
   for (int i = 0; i < zoText::FontCount; ++i)
     if (zoText::FontList[i].kind == 1 && zoText::FontList[i].charSet == SHIFTJIS_CHARSET) japanese = true;
   EXPECT_TRUE(japanese);
-  EXPECT_EQ(zoText::FontList[zoText::FontCount < 200 ? zoText::FontCount : 199].kind,
-            zoText::FontCount < 200 ? -1 : zoText::FontList[199].kind);
+  if (zoText::FontCount < 200) EXPECT_EQ(zoText::FontList[zoText::FontCount].kind, -1);
 }
 
 TEST_F(DisplayTest, ShadowedReadoutDrawsTheShadowFirstAndBothTransparent) {
