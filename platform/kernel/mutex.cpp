@@ -27,7 +27,10 @@ namespace {
 //           exclusively is alone, so it creates the object;
 //   byte 1: an exclusive lock held by the process whose thread owns the mutex.
 // The first byte of the file's content is 1 while the mutex is owned: an owner that finds 1
-// knows the previous one ended without releasing it (WAIT_ABANDONED).
+// knows the previous one ended without releasing it (WAIT_ABANDONED). The last holder to close
+// its handle removes the file while it holds byte 0 exclusively; an opener checks after
+// locking that the name still leads to the file it locked, and starts over if not. Only a
+// crashed last holder leaves its file behind, unlocked, for the next one to reuse.
 constexpr off_t kHoldersByte = 0;
 constexpr off_t kOwnerByte = 1;
 
@@ -54,22 +57,25 @@ bool WasOwned(int fd) {
   return pread(fd, &mark, 1, 0) == 1 && mark == 1;
 }
 
-// $XDG_RUNTIME_DIR/zo-objects, else /tmp/zo-objects-<uid>; -1 when it is not a folder that
-// only this user can reach (a link, someone else's, open to others).
+// A folder that only this user can reach (not a link, not someone else's, closed to others):
+// $XDG_RUNTIME_DIR/zo-objects, else /tmp/zo-objects-<uid>; -1 when neither is.
+int OpenPrivateFolder(const std::string& path) {
+  mkdir(path.c_str(), 0700);
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 077) != 0)) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
 int ObjectsFolder() {
   static const int folder = [] {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string path = runtime != nullptr && runtime[0] == '/'
-                           ? std::string(runtime) + "/zo-objects"
-                           : "/tmp/zo-objects-" + std::to_string(getuid());
-    mkdir(path.c_str(), 0700);
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 077) != 0)) {
-      close(fd);
-      fd = -1;
-    }
-    return fd;
+    int fd = runtime != nullptr && runtime[0] == '/' ? OpenPrivateFolder(std::string(runtime) + "/zo-objects")
+                                                     : -1;
+    return fd >= 0 ? fd : OpenPrivateFolder("/tmp/zo-objects-" + std::to_string(getuid()));
   }();
   return folder;
 }
@@ -94,11 +100,13 @@ std::string FileNameOf(const char* name) {
 }
 
 struct Mutex : handles::Object {
-  Mutex(std::string n, int f) : Object(handles::Kind::Mutex), name(std::move(n)), fd(f) {}
+  Mutex(std::string n, std::string f, int d)
+      : Object(handles::Kind::Mutex), name(std::move(n)), file(std::move(f)), fd(d) {}
   ~Mutex() override;
 
   const std::string name;  // empty when unnamed
-  const int fd;            // the object's file, -1 when unnamed
+  const std::string file;  // the object's file in the objects folder
+  const int fd;            // that file open, -1 when unnamed
   std::mutex lock;
   std::condition_variable released;
   std::thread::id owner;  // no thread when free
@@ -123,6 +131,7 @@ Mutex::~Mutex() {
     auto it = Named().named.find(name);
     if (it != Named().named.end() && it->second.expired()) Named().named.erase(it);
   }
+  if (LockByte(fd, kHoldersByte, F_WRLCK, false)) unlinkat(ObjectsFolder(), file.c_str(), 0);
   close(fd);
 }
 
@@ -188,25 +197,34 @@ std::shared_ptr<Mutex> OpenNamed(const char* name, BOOL initialOwner, bool* exis
     }
   }
   int folder = ObjectsFolder();
-  int fd = folder < 0 ? -1 : openat(folder, file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return nullptr;
+  int fd = -1;
+  bool owned = false;
+  for (;;) {
+    fd = folder < 0 ? -1 : openat(folder, file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    // The exclusive test and the step down to shared are each atomic, so of two processes
+    // starting together exactly one creates.
+    *existed = !LockByte(fd, kHoldersByte, F_WRLCK, false);
+    owned = !*existed && initialOwner;
+    if (!*existed) {
+      if (owned) LockByte(fd, kOwnerByte, F_WRLCK, true);
+      MarkOwned(fd, owned);
+    }
+    if (!LockByte(fd, kHoldersByte, F_RDLCK, true)) {
+      close(fd);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    struct stat locked, named;
+    if (fstat(fd, &locked) == 0 && fstatat(folder, file.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+      break;
+    close(fd);  // its last holder removed it meanwhile
   }
-  // The exclusive test and the step down to shared are each atomic, so of two processes
-  // starting together exactly one creates.
-  *existed = !LockByte(fd, kHoldersByte, F_WRLCK, false);
-  bool owned = !*existed && initialOwner;
-  if (!*existed) {
-    if (owned) LockByte(fd, kOwnerByte, F_WRLCK, true);
-    MarkOwned(fd, owned);
-  }
-  if (!LockByte(fd, kHoldersByte, F_RDLCK, true)) {
-    close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
-    return nullptr;
-  }
-  auto object = std::make_shared<Mutex>(name, fd);
+  auto object = std::make_shared<Mutex>(name, std::move(file), fd);
   if (owned) {
     object->owner = std::this_thread::get_id();
     object->count = 1;
@@ -221,7 +239,7 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitia
   std::shared_ptr<Mutex> object;
   bool existed = false;
   if (lpName == nullptr || *lpName == '\0') {
-    object = std::make_shared<Mutex>(std::string(), -1);
+    object = std::make_shared<Mutex>(std::string(), std::string(), -1);
     if (bInitialOwner) {
       object->owner = std::this_thread::get_id();
       object->count = 1;

@@ -223,7 +223,10 @@ TEST_F(KernelFiles, FindFilesByPattern) {
   MakeFile("noext");
   MakeFolder("sub");
   MakeFile(Utf8(u8"電気.txt"));
-  const std::vector<std::string> all = {".", "..", "a.bmp", "B.BMP", "c.txt", "noext", "sub", "電気.txt"};
+  MakeFolder(Utf8(u8"表"));  // code page 932 bytes 95 5C: the trail byte is a backslash
+  MakeFile(Utf8(u8"表/Inner.Txt"));
+  const std::vector<std::string> all = {".",     "..",  "a.bmp",    "B.BMP", "c.txt",
+                                        "noext", "sub", "電気.txt", "表"};
   struct Case {
     std::string pattern;
     std::vector<std::string> names;
@@ -236,6 +239,8 @@ TEST_F(KernelFiles, FindFilesByPattern) {
       {"\\noext.*", {"noext"}, 0},
       {"\\SUB", {"sub"}, 0},
       {"\\電*", {"電気.txt"}, 0},
+      {"\\表\\*.TXT", {"Inner.Txt"}, 0},
+      {"\\表*", {"表"}, 0},
       {"\\*.wav", {}, ERROR_FILE_NOT_FOUND},
       {"\\", {}, ERROR_FILE_NOT_FOUND},
       {"\\nofolder\\*", {}, ERROR_PATH_NOT_FOUND},
@@ -253,7 +258,8 @@ TEST_F(KernelFiles, FindFilesByPattern) {
     std::vector<std::string> names;
     do {
       names.push_back(data.cFileName);
-      bool folder = names.back() == "sub" || names.back() == "." || names.back() == "..";
+      bool folder =
+          names.back() == "sub" || names.back() == "表" || names.back() == "." || names.back() == "..";
       EXPECT_EQ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, folder) << names.back();
       if (names.back() == "a.bmp") {
         EXPECT_EQ(data.nFileSizeLow, 5u);

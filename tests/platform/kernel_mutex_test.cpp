@@ -201,6 +201,7 @@ TEST(KernelMutex, SecondProcessGetsTheObjectButNotOwnership) {
   other.Send("release");
   EXPECT_EQ(WaitForSingleObject(mine, 10000), WAIT_OBJECT_0);
   EXPECT_EQ(other.Reply(), "1");
+  other.Return();
   EXPECT_TRUE(ReleaseMutex(mine));
   EXPECT_TRUE(CloseHandle(mine));
 }
