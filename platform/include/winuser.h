@@ -500,6 +500,10 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 BOOL WINAPI MessageBeep(UINT uType);
 
+// Character case (code page 932: only single-byte ASCII letters change)
+LPSTR WINAPI CharUpperA(LPSTR lpsz);
+DWORD WINAPI CharUpperBuffA(LPSTR lpsz, DWORD cchLength);
+
 #define RegisterClass RegisterClassA
 #define CreateWindowEx CreateWindowExA
 #define CreateWindow CreateWindowA
@@ -515,3 +519,5 @@ BOOL WINAPI MessageBeep(UINT uType);
 #define MessageBox MessageBoxA
 #define SetWindowText SetWindowTextA
 #define GetWindowText GetWindowTextA
+#define CharUpper CharUpperA
+#define CharUpperBuff CharUpperBuffA

@@ -1,0 +1,183 @@
+// crt.cpp -- the C runtime's file functions for the system: Windows paths and Windows modes
+// over the POSIX C library.
+#include "crt.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "kernel/files.h"
+#include "kernel/paths.h"
+
+namespace crt {
+namespace {
+
+// A Windows mode: r, w or a, then + and one of t or b, in any order, and the CRT's caching
+// and sharing hints (c n N S R T D), which change nothing here. On Windows text mode ('t', and
+// the default) turns CRLF into LF when reading and LF into CRLF when writing. Here both modes
+// pass the bytes unchanged: files written here hold plain LF lines, and a CR that a Windows
+// editor left before LF stays in the text read.
+bool PosixMode(const char* mode, std::string* posix) {
+  if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
+  bool update = false, translation = false;
+  for (const char* p = mode + 1; *p != '\0'; ++p) {
+    switch (*p) {
+      case '+':
+        if (update) return false;
+        update = true;
+        break;
+      case 't':
+      case 'b':
+        if (translation) return false;
+        translation = true;
+        break;
+      case 'c':
+      case 'n':
+      case 'N':
+      case 'S':
+      case 'R':
+      case 'T':
+      case 'D':
+        break;
+      default:
+        return false;
+    }
+  }
+  // 'e': the descriptor does not leak into programs started later.
+  *posix = std::string(1, mode[0]) + (update ? "+" : "") + "e";
+  return true;
+}
+
+}  // namespace
+
+FILE* fopen(const char* path, const char* mode) {
+  std::string posix_mode;
+  if (path == nullptr || !PosixMode(mode, &posix_mode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string posix = paths::ToPosix(path);
+  if (posix.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  FILE* file = std::fopen(posix.c_str(), posix_mode.c_str());
+  if (file == nullptr) {
+    if (errno == EISDIR) errno = EACCES;
+    return nullptr;
+  }
+  // POSIX opens a folder for reading; Windows does not.
+  struct stat st;
+  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(file);
+    errno = EACCES;
+    return nullptr;
+  }
+  return file;
+}
+
+int fclose(FILE* file) {
+  if (file == nullptr) {
+    errno = EINVAL;
+    return EOF;
+  }
+  return std::fclose(file);
+}
+
+size_t fread(void* buffer, size_t size, size_t count, FILE* file) {
+  if (file == nullptr || (buffer == nullptr && size * count != 0)) {
+    errno = EINVAL;
+    return 0;
+  }
+  return std::fread(buffer, size, count, file);
+}
+
+size_t fwrite(const void* buffer, size_t size, size_t count, FILE* file) {
+  if (file == nullptr || (buffer == nullptr && size * count != 0)) {
+    errno = EINVAL;
+    return 0;
+  }
+  return std::fwrite(buffer, size, count, file);
+}
+
+int fseek(FILE* file, long offset, int origin) {
+  if (file == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  return std::fseek(file, offset, origin);
+}
+
+long ftell(FILE* file) {
+  if (file == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  return std::ftell(file);
+}
+
+int feof(FILE* file) {
+  if (file == nullptr) {
+    errno = EINVAL;
+    return 0;
+  }
+  return std::feof(file);
+}
+
+int fgetc(FILE* file) {
+  if (file == nullptr) {
+    errno = EINVAL;
+    return EOF;
+  }
+  return std::fgetc(file);
+}
+
+char* fgets(char* buffer, int size, FILE* file) {
+  if (file == nullptr || buffer == nullptr || size <= 0) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return std::fgets(buffer, size, file);
+}
+
+int fprintf(FILE* file, const char* format, ...) {
+  if (file == nullptr || format == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  va_list args;
+  va_start(args, format);
+  int result = std::vfprintf(file, format, args);
+  va_end(args);
+  return result;
+}
+
+int fscanf(FILE* file, const char* format, ...) {
+  if (file == nullptr || format == nullptr) {
+    errno = EINVAL;
+    return EOF;
+  }
+  va_list args;
+  va_start(args, format);
+  int result = std::vfscanf(file, format, args);
+  va_end(args);
+  return result;
+}
+
+// Files only: Windows refuses folders and read-only files.
+int remove(const char* path) {
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::string posix = paths::ToPosix(path);
+  int error = posix.empty() ? ENOENT : files::Delete(posix);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace crt
