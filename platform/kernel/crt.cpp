@@ -180,4 +180,16 @@ int remove(const char* path) {
   return 0;
 }
 
+namespace {
+// The Windows runtime's generator: a linear congruence whose bits 16 to 30 are the result.
+thread_local unsigned random_state = 1;
+}  // namespace
+
+void srand(unsigned seed) { random_state = seed; }
+
+int rand() {
+  random_state = random_state * 214013u + 2531011u;
+  return static_cast<int>((random_state >> 16) & 0x7FFF);
+}
+
 }  // namespace crt
