@@ -159,8 +159,8 @@ TEST_F(HarnessDisplayTest, XqueryAnswersAboutWindows) {
   EXPECT_EQ(found, host.PreviewId() + "\n");
   EXPECT_EQ(RunCommand({XqueryPath(), "info", host.PreviewId()}, kPrompt, &info), Outcome::Exit(0));
   Window top = xw::ParentOf(display(), host.Preview());
-  for (std::string fact : {"exists=1", "viewable=1", "x=20", "y=20", "width=120", "height=90", "focused=1",
-                           "on_top=1", "takes_close=0", "title=Preview"})
+  for (std::string fact : {"exists=1", "mapped=1", "viewable=1", "x=20", "y=20", "width=120", "height=90",
+                           "focused=1", "on_top=1", "takes_close=0", "title=Preview"})
     EXPECT_NE(info.find(fact + "\n"), std::string::npos) << fact << " in\n" << info;
   EXPECT_NE(info.find("parent=" + std::to_string(top) + "\n"), std::string::npos) << info;
   EXPECT_EQ(RunCommand({XqueryPath(), "focus"}, kPrompt, &focus), Outcome::Exit(0));

@@ -94,6 +94,12 @@ bool Exists(::Display* display, Window window) {
   return window != None && XGetWindowAttributes(display, window, &attributes) != 0;
 }
 
+bool Mapped(::Display* display, Window window) {
+  XWindowAttributes attributes;
+  return window != None && XGetWindowAttributes(display, window, &attributes) != 0 &&
+         attributes.map_state != IsUnmapped;
+}
+
 bool Viewable(::Display* display, Window window) {
   XWindowAttributes attributes;
   return window != None && XGetWindowAttributes(display, window, &attributes) != 0 &&

@@ -32,6 +32,8 @@ class Connection {
 bool ParseWindowId(const std::string& text, Window* window);
 
 bool Exists(::Display* display, Window window);
+// Mapped by its client (it may still be hidden by an unmapped ancestor).
+bool Mapped(::Display* display, Window window);
 // Mapped, and every ancestor mapped too.
 bool Viewable(::Display* display, Window window);
 

@@ -2,9 +2,9 @@
 //
 //   xquery find [--class NAME] [--title TEXT]   ids of the matching windows (WM_CLASS class or
 //                                               instance, exact title), one a line
-//   xquery info WINDOW_ID                       key=value lines: exists, viewable, parent, x, y,
-//                                               root_x, root_y, width, height, class, instance,
-//                                               title, focused, on_top, takes_close
+//   xquery info WINDOW_ID                       key=value lines: exists, mapped, viewable, parent,
+//                                               x, y, root_x, root_y, width, height, class,
+//                                               instance, title, focused, on_top, takes_close
 //   xquery focus                                the focus window (0 none, 1 pointer root)
 //   xquery stack                                viewable top-level windows, bottom to top
 //
@@ -52,8 +52,8 @@ int Info(::Display* display, const char* id) {
     std::printf("exists=0\n");
     return 1;
   }
-  std::printf("exists=1\nviewable=%d\nparent=%lu\n", xw::Viewable(display, window) ? 1 : 0,
-              xw::ParentOf(display, window));
+  std::printf("exists=1\nmapped=%d\nviewable=%d\nparent=%lu\n", xw::Mapped(display, window) ? 1 : 0,
+              xw::Viewable(display, window) ? 1 : 0, xw::ParentOf(display, window));
   std::printf("x=%d\ny=%d\nroot_x=%d\nroot_y=%d\nwidth=%d\nheight=%d\n", g->x, g->y, g->rootX, g->rootY,
               g->width, g->height);
   std::printf("class=%s\ninstance=%s\ntitle=%s\n", xw::ClassOf(display, window).c_str(),
