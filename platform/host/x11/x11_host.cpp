@@ -5,7 +5,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
@@ -149,6 +148,7 @@ class X11Host final : public host::Host {
     bool fullscreen = false;
     bool topmost = false;
     bool shown = false;
+    bool reparented = false;  // inside a window manager's frame
   };
 
   OurWindow* Find(host::NativeId window);
@@ -157,7 +157,7 @@ class X11Host final : public host::Host {
   void SetTitleProperties(Window window, const std::string& title);
   void SetStateProperty(Window window, const OurWindow& ours);
   void SendStateMessage(Window window, bool add, Atom state);
-  std::optional<host::Rect> ScreenArea(Window window, int width, int height);
+  std::optional<host::Rect> ScreenArea(Window window, int x, int y, int width, int height);
   bool HaveWindowManager();
   std::optional<std::string> ReadText(Window window, Atom property, Atom* type);
   std::string WindowName(Window window);
@@ -177,7 +177,6 @@ class X11Host final : public host::Host {
   int screenDepth_ = 32;
   int randrEventBase_ = -1;
   bool detectableRepeat_ = false;
-  bool barriers_ = false;
   Cursor invisibleCursor_ = 0;
   Time lastEventTime_ = CurrentTime;
   std::unique_ptr<Presenter> presenter_;
@@ -185,7 +184,7 @@ class X11Host final : public host::Host {
   std::set<Window> watched_;
   std::set<unsigned> keysDown_;
   std::vector<host::Event> pending_;
-  std::vector<PointerBarrier> pointerBarriers_;
+  Window confineWindow_ = 0;
   std::optional<host::Rect> confinement_;
   std::chrono::steady_clock::duration framePeriod_;
   std::chrono::steady_clock::time_point frameEpoch_;
@@ -234,10 +233,6 @@ X11Host::X11Host(Display* display)
   // Held keys then repeat as presses without the releases in between.
   Bool supported = False;
   detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
-
-  int fixesEvent = 0, fixesError = 0, fixesMajor = 0, fixesMinor = 0;
-  barriers_ = XFixesQueryExtension(display_, &fixesEvent, &fixesError) &&
-              XFixesQueryVersion(display_, &fixesMajor, &fixesMinor) && fixesMajor >= 5;
 
   static const char kEmpty[1] = {0};
   Pixmap blank = XCreateBitmapFromData(display_, root_, kEmpty, 1, 1);
@@ -308,7 +303,7 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& spec) {
     ours.area = area;
     SetTopLevelProperties(window, spec, area);
   } else {
-    ours.area = ScreenArea(window, area.width, area.height).value_or(area);
+    ours.area = ScreenArea(window, 0, 0, area.width, area.height).value_or(area);
   }
   SetTitleProperties(window, spec.title);
   windows_[window] = ours;
@@ -419,11 +414,12 @@ void X11Host::SendStateMessage(Window window, bool add, Atom state) {
   XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
-std::optional<host::Rect> X11Host::ScreenArea(Window window, int width, int height) {
-  int x = 0, y = 0;
+// (x, y) of `window` on the screen, with the given size.
+std::optional<host::Rect> X11Host::ScreenArea(Window window, int x, int y, int width, int height) {
+  int screenX = 0, screenY = 0;
   Window child = 0;
-  if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child)) return std::nullopt;
-  return host::Rect{x, y, width, height};
+  if (!XTranslateCoordinates(display_, window, root_, x, y, &screenX, &screenY, &child)) return std::nullopt;
+  return host::Rect{screenX, screenY, width, height};
 }
 
 void X11Host::DestroyWindow(host::NativeId id) {
@@ -471,7 +467,7 @@ void X11Host::SetArea(host::NativeId id, const host::Rect& area) {
                     ClampExtent(area.height));
   if (ours->parent != 0) {
     ErrorTrap trap(display_);
-    std::optional<host::Rect> screen = ScreenArea(window, area.width, area.height);
+    std::optional<host::Rect> screen = ScreenArea(window, 0, 0, area.width, area.height);
     if (screen) ours->area = *screen;
   }
   XFlush(display_);
@@ -536,7 +532,7 @@ bool X11Host::GetWindowArea(host::NativeId id, host::Rect* area) {
   ErrorTrap trap(display_);
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display_, static_cast<Window>(id), &attributes)) return false;
-  std::optional<host::Rect> screen = ScreenArea(static_cast<Window>(id), attributes.width, attributes.height);
+  std::optional<host::Rect> screen = ScreenArea(static_cast<Window>(id), 0, 0, attributes.width, attributes.height);
   if (!screen) return false;
   *area = *screen;
   return true;
@@ -724,24 +720,29 @@ bool X11Host::WarpPointer(int x, int y) {
   return !lost_;
 }
 
+// A pointer grab confined to an input-only window over the rectangle: the server keeps the
+// pointer inside, while our own windows still get their events. (Pointer barriers were tried:
+// the server lets the pointer slip out where two of them meet.)
 void X11Host::ConfinePointer(const host::Rect* area) {
-  for (PointerBarrier barrier : pointerBarriers_) XFixesDestroyPointerBarrier(display_, barrier);
-  pointerBarriers_.clear();
   confinement_.reset();
-  if (area != nullptr && barriers_ && area->width > 0 && area->height > 0) {
+  if (confineWindow_ != 0) {
+    XUngrabPointer(display_, CurrentTime);
+    XDestroyWindow(display_, confineWindow_);
+    confineWindow_ = 0;
+  }
+  if (area != nullptr && area->width > 0 && area->height > 0) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    confineWindow_ = XCreateWindow(display_, root_, ClampCoordinate(area->x), ClampCoordinate(area->y),
+                                   ClampExtent(area->width), ClampExtent(area->height), 0, 0, InputOnly,
+                                   CopyFromParent, CWOverrideRedirect, &attributes);
+    // At the bottom of the stack, so that it takes no input from the windows above it.
+    XMapWindow(display_, confineWindow_);
+    XLowerWindow(display_, confineWindow_);
+    // The grab brings a pointer that is outside into the rectangle at once, as ClipCursor does.
+    XGrabPointer(display_, confineWindow_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, confineWindow_, None, CurrentTime);
     confinement_ = *area;
-    const int left = area->x, top = area->y, right = area->x + area->width, bottom = area->y + area->height;
-    // Each barrier lets the pointer in and not out; the server stops it on the last pixel inside.
-    auto add = [this](int x1, int y1, int x2, int y2, int directions) {
-      pointerBarriers_.push_back(XFixesCreatePointerBarrier(display_, root_, x1, y1, x2, y2, directions, 0, nullptr));
-    };
-    add(left, top, left, bottom, BarrierPositiveX);
-    add(right, top, right, bottom, BarrierNegativeX);
-    add(left, top, right, top, BarrierPositiveY);
-    add(left, bottom, right, bottom, BarrierNegativeY);
-    // ClipCursor moves a pointer that is outside into the rectangle at once.
-    int x = 0, y = 0;
-    if (GetPointer(&x, &y)) WarpPointer(x, y);
   }
   XFlush(display_);
 }
@@ -903,15 +904,31 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
       XConfigureEvent& configure = xevent.xconfigure;
       auto it = windows_.find(configure.window);
       if (it == windows_.end() || configure.event != configure.window) return;
-      ErrorTrap trap(display_);
-      std::optional<host::Rect> area = ScreenArea(configure.window, configure.width, configure.height);
+      OurWindow& ours = it->second;
+      const int x = configure.x + configure.border_width, y = configure.y + configure.border_width;
+      std::optional<host::Rect> area;
+      if (configure.send_event || (ours.parent == 0 && !ours.reparented)) {
+        // Relative to the root (a window manager's own notice is too): the event tells all.
+        area = host::Rect{x, y, configure.width, configure.height};
+      } else {
+        ErrorTrap trap(display_);
+        area = ours.parent != 0 ? ScreenArea(ours.parent, x, y, configure.width, configure.height)
+                                : ScreenArea(configure.window, 0, 0, configure.width, configure.height);
+      }
       // Only what the desktop changed; our own moves are known already.
-      if (!area || SameArea(*area, it->second.area)) return;
-      it->second.area = *area;
+      if (!area || SameArea(*area, ours.area)) return;
+      ours.area = *area;
       event.type = host::EventType::Moved;
       event.window = configure.window;
       event.area = *area;
       out->push_back(event);
+      return;
+    }
+    case ReparentNotify: {
+      auto it = windows_.find(xevent.xreparent.window);
+      if (it != windows_.end() && xevent.xreparent.event == xevent.xreparent.window) {
+        it->second.reparented = xevent.xreparent.parent != root_;
+      }
       return;
     }
     case Expose:
