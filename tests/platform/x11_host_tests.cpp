@@ -96,6 +96,13 @@ class X11HostTest : public ::testing::Test {
     return seen;
   }
 
+  static Event Last(const std::vector<Event>& events, EventType type) {
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+      if (it->type == type) return *it;
+    }
+    return {};
+  }
+
   static bool Has(const std::vector<Event>& events, EventType type, host::NativeId window) {
     for (const Event& event : events) {
       if (event.type == type && event.window == window) return true;
@@ -109,6 +116,12 @@ class X11HostTest : public ::testing::Test {
     host_->ShowWindow(window, true);
     WaitFor([&](const Event& e) { return e.type == EventType::Exposed && e.window == window; });
     return window;
+  }
+
+  // The host's requests are handled by the server before the test looks through its own connection.
+  void Settle() {
+    int x = 0, y = 0;
+    host_->GetPointer(&x, &y);
   }
 
   Window RawWindow(int x, int y, int width, int height, bool map) {
@@ -177,6 +190,7 @@ TEST_F(X11HostTest, TopLevelWindowCarriesItsDesktopPropertiesAndIsFoundFromAnoth
   spec.title = "Caf\xC3\xA9";  // Latin-1 fits WM_NAME as STRING
   host::NativeId dialog = host_->CreateWindow(spec);
   ASSERT_NE(dialog, 0u);
+  Settle();
 
   EXPECT_EQ(Property(owner, "_NET_WM_NAME"), title);
   EXPECT_EQ(Property(dialog, "WM_NAME"), "Caf\xE9");
@@ -234,6 +248,49 @@ TEST_F(X11HostTest, TopLevelWindowCarriesItsDesktopPropertiesAndIsFoundFromAnoth
   EXPECT_EQ(found[2], dialog);
 }
 
+TEST_F(X11HostTest, WindowManagerFramesAreLookedInto) {
+  // A frame as a reparenting window manager makes it: no WM_CLASS of its own, the client inside.
+  Window frame = RawWindow(200, 150, 400, 300, true);
+  Window client = RawWindow(0, 0, 380, 270, true);
+  XClassHint hint{};
+  hint.res_name = const_cast<char*>("other");
+  hint.res_class = const_cast<char*>("OtherClass");
+  XSetClassHint(raw_, client, &hint);
+  XStoreName(raw_, client, "Other");
+  XReparentWindow(raw_, client, frame, 10, 20);
+  XSync(raw_, False);
+  EXPECT_EQ(host_->FindTopLevel("OtherClass", "Other"), client);
+  EXPECT_EQ(host_->FindTopLevel("OtherClass", "Another"), 0u);
+
+  // Our window in a frame: moves come as the window manager's notices in screen coordinates.
+  host::WindowSpec spec;
+  spec.area = {0, 0, 100, 80};
+  host::NativeId window = ShownWindow(spec);
+  XReparentWindow(raw_, window, frame, 5, 25);
+  XSync(raw_, False);
+  Event moved = Last(WaitFor([](const Event& e) { return e.type == EventType::Moved; }), EventType::Moved);
+  EXPECT_EQ(moved.window, window);
+  EXPECT_EQ(moved.area.x, 205);
+  EXPECT_EQ(moved.area.y, 175);
+  XMoveWindow(raw_, frame, 300, 250);
+  XEvent notice{};
+  notice.xconfigure.type = ConfigureNotify;
+  notice.xconfigure.event = window;
+  notice.xconfigure.window = window;
+  notice.xconfigure.x = 305;
+  notice.xconfigure.y = 275;
+  notice.xconfigure.width = 100;
+  notice.xconfigure.height = 80;
+  XSendEvent(raw_, window, False, StructureNotifyMask, &notice);
+  XSync(raw_, False);
+  moved = Last(WaitFor([](const Event& e) { return e.type == EventType::Moved; }), EventType::Moved);
+  EXPECT_EQ(moved.area.x, 305);
+  EXPECT_EQ(moved.area.y, 275);
+  host::Rect area;
+  ASSERT_TRUE(host_->GetWindowArea(window, &area));
+  EXPECT_EQ(area.x, 305);
+}
+
 TEST_F(X11HostTest, ChildOfForeignWindowGoesWithItsParent) {
   Window parent = RawWindow(100, 80, 300, 200, true);
   host::WindowSpec spec;
@@ -243,7 +300,7 @@ TEST_F(X11HostTest, ChildOfForeignWindowGoesWithItsParent) {
   ASSERT_NE(child, 0u);
   EXPECT_EQ(MapState(child), IsUnmapped);
   host_->ShowWindow(child, true);
-  XSync(raw_, False);
+  Settle();
   EXPECT_EQ(MapState(child), IsViewable);
 
   host::Rect area;
@@ -399,8 +456,9 @@ TEST_F(X11HostTest, KeysArriveAsWindowsVirtualKeys) {
     }
     EXPECT_EQ(down.alt, c.keysym == XK_Alt_L) << "Alt itself is held as it goes down";
     EXPECT_FALSE(down.repeat);
-    EXPECT_EQ(events.back().vk, c.vk);
-    EXPECT_FALSE(events.back().alt);
+    Event up = Last(events, EventType::KeyUp);
+    EXPECT_EQ(up.vk, c.vk);
+    EXPECT_FALSE(up.alt);
   }
 }
 
@@ -425,7 +483,8 @@ TEST_F(X11HostTest, AltAndRepeatComeFromTheEventState) {
   send(KeyPress, XK_x, 0);
   XSync(raw_, False);
   int downs = 0;
-  std::vector<Event> events = WaitFor([&](const Event& e) { return e.type == EventType::KeyDown && ++downs == 3; });
+  std::vector<Event> events =
+      WaitFor([&](const Event& e) { return e.type == EventType::KeyDown && ++downs == 3; });
   ASSERT_EQ(events.size(), 5u);
   EXPECT_TRUE(events[0].alt);
   EXPECT_FALSE(events[0].repeat);
@@ -503,14 +562,17 @@ TEST_F(X11HostTest, PresentedPixelsReachTheWindow) {
   const int width = 160, height = 120, pitch = (width + 8) * 4;
   std::vector<uint32_t> pattern(pitch / 4 * height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) pattern[y * pitch / 4 + x] = (x * 255 / width) << 16 | (y * 2) << 8 | 0x40;
+    for (int x = 0; x < width; ++x)
+      pattern[y * pitch / 4 + x] = (x * 255 / width) << 16 | (y * 2) << 8 | 0x40;
   }
   host_->PresentImage(window, {pattern.data(), width, height, pitch}, {0, 0, width, height});
+  Settle();
   XImage* shown = XGetImage(raw_, window, 0, 0, width, height, AllPlanes, ZPixmap);
   ASSERT_NE(shown, nullptr);
   int wrong = 0;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) wrong += (XGetPixel(shown, x, y) & 0xFFFFFF) != pattern[y * pitch / 4 + x];
+    for (int x = 0; x < width; ++x)
+      wrong += (XGetPixel(shown, x, y) & 0xFFFFFF) != pattern[y * pitch / 4 + x];
   }
   XDestroyImage(shown);
   EXPECT_EQ(wrong, 0);
@@ -519,6 +581,7 @@ TEST_F(X11HostTest, PresentedPixelsReachTheWindow) {
   std::vector<uint32_t> halves(40 * 30);
   for (int i = 0; i < 40 * 30; ++i) halves[i] = i % 40 < 20 ? 0xFF0000 : 0x0000FF;
   host_->PresentImage(window, {halves.data(), 40, 30, 40 * 4}, {20, 10, 120, 90});
+  Settle();
   EXPECT_EQ(PixelAt(window, 30, 50) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(PixelAt(window, 130, 50) & 0xFFFFFF, 0x0000FFu);
   uint32_t seam = PixelAt(window, 80, 50);
@@ -530,6 +593,7 @@ TEST_F(X11HostTest, PresentedPixelsReachTheWindow) {
 
   // Scaled down.
   host_->PresentImage(window, {halves.data(), 40, 30, 40 * 4}, {0, 0, 20, 15});
+  Settle();
   EXPECT_EQ(PixelAt(window, 2, 7) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(PixelAt(window, 17, 7) & 0xFFFFFF, 0x0000FFu);
 }
@@ -549,8 +613,10 @@ TEST_F(X11HostTest, PresentsIntoAWindowWithAlphaOpaquely) {
   host::NativeId child = ShownWindow(spec);
   std::vector<uint32_t> pixels(64 * 64, 0x00123456);  // the X byte is not alpha
   host_->PresentImage(child, {pixels.data(), 64, 64, 64 * 4}, {0, 0, 64, 64});
+  Settle();
   EXPECT_EQ(PixelAt(child, 10, 10), 0xFF123456u);
   host_->PresentImage(child, {pixels.data(), 32, 32, 64 * 4}, {0, 0, 64, 64});
+  Settle();
   EXPECT_EQ(PixelAt(child, 40, 40), 0xFF123456u);
 }
 
@@ -618,13 +684,14 @@ TEST_F(X11HostTest, FocusChangesTellWhetherAnotherProgramTookIt) {
   EXPECT_EQ(events[0].type, EventType::FocusOut);
   EXPECT_EQ(events[0].window, first);
   EXPECT_FALSE(events[0].otherClient);
-  EXPECT_EQ(events.back().window, second);
+  EXPECT_EQ(Last(events, EventType::FocusIn).window, second);
 
   Window foreign = RawWindow(400, 0, 50, 50, true);
   EXPECT_TRUE(host_->BringToFront(foreign));
-  events = WaitFor([](const Event& e) { return e.type == EventType::FocusOut; });
-  EXPECT_EQ(events.back().window, second);
-  EXPECT_TRUE(events.back().otherClient);
+  Event out =
+      Last(WaitFor([](const Event& e) { return e.type == EventType::FocusOut; }), EventType::FocusOut);
+  EXPECT_EQ(out.window, second);
+  EXPECT_TRUE(out.otherClient);
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(raw_, &focus, &revert);
@@ -634,7 +701,7 @@ TEST_F(X11HostTest, FocusChangesTellWhetherAnotherProgramTookIt) {
   // A hidden window of another program stays hidden.
   Window hidden = RawWindow(0, 0, 50, 50, false);
   EXPECT_TRUE(host_->BringToFront(hidden));
-  XSync(raw_, False);
+  Settle();
   EXPECT_EQ(MapState(hidden), IsUnmapped);
   EXPECT_FALSE(host_->BringToFront(0x7FFFFFF));
 }
@@ -685,7 +752,7 @@ TEST_F(X11HostTest, PointerWarpConfinementAndCursor) {
   host::NativeId window = ShownWindow(spec);
   host_->WarpPointer(50, 50);
   auto cursorIsBlank = [&] {
-    XSync(raw_, False);
+    Settle();
     XFixesCursorImage* cursor = XFixesGetCursorImage(raw_);
     bool blank = true;
     for (int i = 0; i < cursor->width * cursor->height; ++i) blank &= (cursor->pixels[i] >> 24) == 0;
@@ -702,7 +769,8 @@ TEST_F(X11HostTest, ServerGoingAwayIsAnEventNotAnExit) {
   host::WindowSpec spec;
   spec.area = {0, 0, 100, 100};
   host::NativeId window = ShownWindow(spec);
-  XSetIOErrorExitHandler(raw_, [](Display*, void*) {}, nullptr);  // the test's own connection breaks too
+  XSetIOErrorExitHandler(
+      raw_, [](Display*, void*) {}, nullptr);  // the test's own connection breaks too
   StopServer();
   std::vector<Event> events = WaitFor([&](const Event& e) { return e.type == EventType::Destroyed; });
   EXPECT_TRUE(Has(events, EventType::Destroyed, window));

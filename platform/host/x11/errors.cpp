@@ -34,9 +34,13 @@ int RecordError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-int IgnoreIoError(Display*) { return 0; }
+int IgnoreIoError(Display*) {
+  return 0;
+}
 
-void MarkLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
+void MarkLost(Display*, void* lost) {
+  *static_cast<bool*>(lost) = true;
+}
 
 }  // namespace
 

@@ -103,19 +103,18 @@ struct PositionEntry {
   unsigned vk;
 };
 constexpr PositionEntry kPositions[] = {
-    {12, VK_OEM_MINUS}, {13, VK_OEM_PLUS},  {26, VK_OEM_4},      {27, VK_OEM_6},
-    {39, VK_OEM_1},     {40, VK_OEM_7},     {41, VK_OEM_3},      {43, VK_OEM_5},
-    {51, VK_OEM_COMMA}, {52, VK_OEM_PERIOD}, {53, VK_OEM_2},     {86, VK_OEM_102},
+    {12, VK_OEM_MINUS}, {13, VK_OEM_PLUS},   {26, VK_OEM_4}, {27, VK_OEM_6},
+    {39, VK_OEM_1},     {40, VK_OEM_7},      {41, VK_OEM_3}, {43, VK_OEM_5},
+    {51, VK_OEM_COMMA}, {52, VK_OEM_PERIOD}, {53, VK_OEM_2}, {86, VK_OEM_102},
 };
 
 // evdev codes above 88, where they stop being the PC scan codes, and their scan code.
 constexpr PositionEntry kScanCodes[] = {
-    {89, 0x73},  {92, 0x79},  {93, 0x70},  {94, 0x7B},  {96, 0x1C},  {97, 0x1D},  {98, 0x35},
-    {99, 0x37},  {100, 0x38}, {102, 0x47}, {103, 0x48}, {104, 0x49}, {105, 0x4B}, {106, 0x4D},
-    {107, 0x4F}, {108, 0x50}, {109, 0x51}, {110, 0x52}, {111, 0x53}, {117, 0x59}, {119, 0x45},
-    {121, 0x7E}, {124, 0x7D}, {125, 0x5B}, {126, 0x5C}, {127, 0x5D}, {183, 0x64}, {184, 0x65},
-    {185, 0x66}, {186, 0x67}, {187, 0x68}, {188, 0x69}, {189, 0x6A}, {190, 0x6B}, {191, 0x6C},
-    {192, 0x6D}, {193, 0x6E}, {194, 0x76},
+    {89, 0x73},  {92, 0x79},  {93, 0x70},  {94, 0x7B},  {96, 0x1C},  {97, 0x1D},  {98, 0x35},  {99, 0x37},
+    {100, 0x38}, {102, 0x47}, {103, 0x48}, {104, 0x49}, {105, 0x4B}, {106, 0x4D}, {107, 0x4F}, {108, 0x50},
+    {109, 0x51}, {110, 0x52}, {111, 0x53}, {117, 0x59}, {119, 0x45}, {121, 0x7E}, {124, 0x7D}, {125, 0x5B},
+    {126, 0x5C}, {127, 0x5D}, {183, 0x64}, {184, 0x65}, {185, 0x66}, {186, 0x67}, {187, 0x68}, {188, 0x69},
+    {189, 0x6A}, {190, 0x6B}, {191, 0x6C}, {192, 0x6D}, {193, 0x6E}, {194, 0x76},
 };
 
 // On evdev servers the X keycode is the kernel's key code plus 8; codes 1 to 88 are the PC
@@ -186,6 +185,8 @@ KeyInfo TranslateKey(XKeyEvent* event) {
   return info;
 }
 
-bool IsAltKey(unsigned vk) { return vk == VK_MENU; }
+bool IsAltKey(unsigned vk) {
+  return vk == VK_MENU;
+}
 
 }  // namespace x11host

@@ -181,7 +181,8 @@ void Presenter::EnsureSource(int width, int height) {
   XRenderPictureAttributes attributes{};
   // Bilinear samples at the image's edges repeat the edge instead of fading into black.
   attributes.repeat = RepeatPad;
-  sourcePicture_ = XRenderCreatePicture(display_, source_, sourceFormat_, padRepeat_ ? CPRepeat : 0, &attributes);
+  sourcePicture_ =
+      XRenderCreatePicture(display_, source_, sourceFormat_, padRepeat_ ? CPRepeat : 0, &attributes);
   sourceWidth_ = width;
   sourceHeight_ = height;
   scaledWidth_ = scaledHeight_ = 0;

@@ -30,16 +30,20 @@ constexpr int kXFocusOut = FocusOut;
 #undef FocusIn
 #undef FocusOut
 
-constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 
 // _NET_ACTIVE_WINDOW from a pager: window managers grant it without focus-stealing checks.
 constexpr long kSourcePager = 2;
 constexpr long kSourceApplication = 1;
 
 // Coordinates and sizes on the wire are 16-bit.
-int ClampCoordinate(int value) { return std::clamp(value, -32768, 32767); }
-unsigned ClampExtent(int value) { return static_cast<unsigned>(std::clamp(value, 1, 32767)); }
+int ClampCoordinate(int value) {
+  return std::clamp(value, -32768, 32767);
+}
+unsigned ClampExtent(int value) {
+  return static_cast<unsigned>(std::clamp(value, 1, 32767));
+}
 
 bool SameArea(const host::Rect& a, const host::Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -63,7 +67,8 @@ bool ToLatin1(const std::string& text, std::string* latin1) {
       latin1->push_back(static_cast<char>(c));
     } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size() &&
                (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-      latin1->push_back(static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F)));
+      latin1->push_back(
+          static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F)));
       ++i;
     } else {
       return false;
@@ -290,9 +295,10 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& spec) {
   attributes.background_pixel = parentAttributes.depth == 32 ? 0xFF000000 : BlackPixel(display_, screen_);
   attributes.border_pixel = 0;
   attributes.event_mask = kEventMask;
-  Window window = XCreateWindow(display_, parent, ClampCoordinate(area.x), ClampCoordinate(area.y),
-                                ClampExtent(area.width), ClampExtent(area.height), 0, CopyFromParent, InputOutput,
-                                CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+  Window window =
+      XCreateWindow(display_, parent, ClampCoordinate(area.x), ClampCoordinate(area.y),
+                    ClampExtent(area.width), ClampExtent(area.height), 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
   if (trap.Failed()) return 0;
 
   OurWindow ours;
@@ -463,8 +469,8 @@ void X11Host::SetArea(host::NativeId id, const host::Rect& area) {
     SetSizeHints(window, area, !ours->fullscreen);
     ours->area = area;
   }
-  XMoveResizeWindow(display_, window, ClampCoordinate(area.x), ClampCoordinate(area.y), ClampExtent(area.width),
-                    ClampExtent(area.height));
+  XMoveResizeWindow(display_, window, ClampCoordinate(area.x), ClampCoordinate(area.y),
+                    ClampExtent(area.width), ClampExtent(area.height));
   if (ours->parent != 0) {
     ErrorTrap trap(display_);
     std::optional<host::Rect> screen = ScreenArea(window, 0, 0, area.width, area.height);
@@ -532,7 +538,8 @@ bool X11Host::GetWindowArea(host::NativeId id, host::Rect* area) {
   ErrorTrap trap(display_);
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display_, static_cast<Window>(id), &attributes)) return false;
-  std::optional<host::Rect> screen = ScreenArea(static_cast<Window>(id), 0, 0, attributes.width, attributes.height);
+  std::optional<host::Rect> screen =
+      ScreenArea(static_cast<Window>(id), 0, 0, attributes.width, attributes.height);
   if (!screen) return false;
   *area = *screen;
   return true;
@@ -566,7 +573,8 @@ std::optional<std::string> X11Host::ReadText(Window window, Atom property, Atom*
     return std::nullopt;
   }
   std::optional<std::string> text;
-  if (actualType != None && format == 8 && data != nullptr) text.emplace(reinterpret_cast<char*>(data), items);
+  if (actualType != None && format == 8 && data != nullptr)
+    text.emplace(reinterpret_cast<char*>(data), items);
   if (data != nullptr) XFree(data);
   if (type != nullptr) *type = actualType;
   return text;
@@ -582,7 +590,8 @@ std::string X11Host::WindowName(Window window) {
 
 // Clients put WM_CLASS on their top-level windows; frames of a reparenting window manager
 // (which have none) are searched a few levels down.
-Window X11Host::SearchTopLevel(Window parent, int depth, const std::string& className, const std::string& title) {
+Window X11Host::SearchTopLevel(Window parent, int depth, const std::string& className,
+                               const std::string& title) {
   Window rootReturn = 0, parentReturn = 0;
   Window* children = nullptr;
   unsigned count = 0;
@@ -883,7 +892,8 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
       if (!windows_.contains(focus.window)) return;
       // Only the window that is (or was) the focus itself; grabs of the desktop are passing.
       if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab) return;
-      if (focus.detail != NotifyAncestor && focus.detail != NotifyInferior && focus.detail != NotifyNonlinear) {
+      if (focus.detail != NotifyAncestor && focus.detail != NotifyInferior &&
+          focus.detail != NotifyNonlinear) {
         return;
       }
       event.window = focus.window;
@@ -926,9 +936,19 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
     }
     case ReparentNotify: {
       auto it = windows_.find(xevent.xreparent.window);
-      if (it != windows_.end() && xevent.xreparent.event == xevent.xreparent.window) {
-        it->second.reparented = xevent.xreparent.parent != root_;
-      }
+      if (it == windows_.end() || xevent.xreparent.event != xevent.xreparent.window) return;
+      OurWindow& ours = it->second;
+      ours.reparented = xevent.xreparent.parent != root_;
+      // A frame that does not keep the client where it was has moved it.
+      ErrorTrap trap(display_);
+      std::optional<host::Rect> area =
+          ScreenArea(xevent.xreparent.window, 0, 0, ours.area.width, ours.area.height);
+      if (!area || SameArea(*area, ours.area)) return;
+      ours.area = *area;
+      event.type = host::EventType::Moved;
+      event.window = xevent.xreparent.window;
+      event.area = *area;
+      out->push_back(event);
       return;
     }
     case Expose:
