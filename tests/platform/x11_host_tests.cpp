@@ -553,6 +553,32 @@ TEST_F(X11HostTest, ButtonsWheelMotionAndCloseRequests) {
   EXPECT_EQ(events[9].window, window);
 }
 
+TEST_F(X11HostTest, EventsTakenInByAnotherCallStillWakeTheDescriptor) {
+  host::WindowSpec spec;
+  spec.area = {0, 0, 100, 100};
+  host::NativeId window = ShownWindow(spec);
+  std::vector<Event> events;
+  host_->PollEvents(&events);
+  pollfd readable{host_->EventFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&readable, 1, 0), 0);
+
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(raw_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(raw_, "WM_DELETE_WINDOW", False));
+  XSendEvent(raw_, window, False, NoEventMask, &close);
+  XSync(raw_, False);
+  // A round trip reads the message off the connection into the host's queue.
+  EXPECT_TRUE(host_->WindowExists(window));
+  EXPECT_EQ(poll(&readable, 1, 1000), 1);
+  events.clear();
+  host_->PollEvents(&events);
+  EXPECT_TRUE(Has(events, EventType::CloseRequest, window));
+  EXPECT_EQ(poll(&readable, 1, 0), 0) << "quiet again once the queue is empty";
+}
+
 TEST_F(X11HostTest, PresentedPixelsReachTheWindow) {
   host::WindowSpec spec;
   spec.area = {0, 0, 160, 120};

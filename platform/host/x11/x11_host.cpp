@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <fcntl.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,7 +144,7 @@ class X11Host final : public host::Host {
   void Beep() override;
 
   void PollEvents(std::vector<host::Event>* out) override;
-  int EventFd() override { return ConnectionNumber(display_); }
+  int EventFd() override { return epoll_ >= 0 ? epoll_ : ConnectionNumber(display_); }
 
   void WaitVerticalBlank(host::NativeId window) override;
 
@@ -155,6 +157,19 @@ class X11Host final : public host::Host {
     bool shown = false;
     bool reparented = false;  // inside a window manager's frame
   };
+
+  // Round trips can leave events in Xlib's queue, where the connection's descriptor no longer
+  // shows them: every entry point then makes EventFd readable through a pipe of our own.
+  class WakeOnQueued {
+   public:
+    explicit WakeOnQueued(X11Host* host) : host_(host) {}
+    ~WakeOnQueued() { host_->WakeIfQueued(); }
+
+   private:
+    X11Host* host_;
+  };
+  void WakeIfQueued();
+  void SetUpWakeUp();
 
   OurWindow* Find(host::NativeId window);
   void SetTopLevelProperties(Window window, const host::WindowSpec& spec, const host::Rect& area);
@@ -176,6 +191,9 @@ class X11Host final : public host::Host {
   Display* display_;
   int screen_;
   Window root_;
+  int epoll_ = -1;  // the connection and the wake-up pipe
+  int wake_[2] = {-1, -1};
+  bool wakePending_ = false;
   bool lost_ = false;
   bool lostReported_ = false;
   Atoms atoms_{};
@@ -198,6 +216,7 @@ class X11Host final : public host::Host {
 X11Host::X11Host(Display* display)
     : display_(display), screen_(DefaultScreen(display)), root_(RootWindow(display, DefaultScreen(display))) {
   GuardConnection(display_, &lost_);
+  SetUpWakeUp();
 
   const char* names[] = {"WM_PROTOCOLS",
                          "WM_DELETE_WINDOW",
@@ -262,9 +281,34 @@ X11Host::~X11Host() {
   XFreeCursor(display_, invisibleCursor_);
   XCloseDisplay(display_);
   ForgetConnection(display_);
+  if (epoll_ >= 0) close(epoll_);
+  if (wake_[0] >= 0) close(wake_[0]);
+  if (wake_[1] >= 0) close(wake_[1]);
+}
+
+void X11Host::SetUpWakeUp() {
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  if (epoll_ < 0) return;
+  epoll_event readable{};
+  readable.events = EPOLLIN;
+  if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) == 0 &&
+      epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_[0], &readable) == 0 &&
+      epoll_ctl(epoll_, EPOLL_CTL_ADD, ConnectionNumber(display_), &readable) == 0) {
+    return;
+  }
+  // Without both, the connection alone is the descriptor to wait on.
+  close(epoll_);
+  epoll_ = -1;
+}
+
+void X11Host::WakeIfQueued() {
+  if (epoll_ < 0 || wakePending_ || XQLength(display_) == 0) return;
+  const char byte = 1;
+  wakePending_ = write(wake_[1], &byte, 1) == 1;
 }
 
 int X11Host::RefreshRate() {
+  WakeOnQueued wake(this);
   int rate = 0;
   if (randrEventBase_ >= 0) {
     if (XRRScreenConfiguration* config = XRRGetScreenInfo(display_, root_)) {
@@ -281,6 +325,7 @@ X11Host::OurWindow* X11Host::Find(host::NativeId window) {
 }
 
 host::NativeId X11Host::CreateWindow(const host::WindowSpec& spec) {
+  WakeOnQueued wake(this);
   const bool topLevel = spec.parent == 0;
   const Window parent = topLevel ? root_ : static_cast<Window>(spec.parent);
   host::Rect area = spec.area;
@@ -429,6 +474,7 @@ std::optional<host::Rect> X11Host::ScreenArea(Window window, int x, int y, int w
 }
 
 void X11Host::DestroyWindow(host::NativeId id) {
+  WakeOnQueued wake(this);
   const auto window = static_cast<Window>(id);
   if (Find(window) == nullptr) return;
   // X takes the window's descendants with it; forget ours among them.
@@ -447,6 +493,7 @@ void X11Host::DestroyWindow(host::NativeId id) {
 }
 
 void X11Host::ShowWindow(host::NativeId id, bool visible) {
+  WakeOnQueued wake(this);
   OurWindow* ours = Find(id);
   if (ours == nullptr) return;
   const auto window = static_cast<Window>(id);
@@ -462,6 +509,7 @@ void X11Host::ShowWindow(host::NativeId id, bool visible) {
 }
 
 void X11Host::SetArea(host::NativeId id, const host::Rect& area) {
+  WakeOnQueued wake(this);
   OurWindow* ours = Find(id);
   if (ours == nullptr) return;
   const auto window = static_cast<Window>(id);
@@ -480,12 +528,14 @@ void X11Host::SetArea(host::NativeId id, const host::Rect& area) {
 }
 
 void X11Host::SetTitle(host::NativeId id, const std::string& title) {
+  WakeOnQueued wake(this);
   if (Find(id) == nullptr) return;
   SetTitleProperties(static_cast<Window>(id), title);
   XFlush(display_);
 }
 
 void X11Host::SetTopmost(host::NativeId id, bool topmost) {
+  WakeOnQueued wake(this);
   OurWindow* ours = Find(id);
   if (ours == nullptr || ours->parent != 0) return;
   const auto window = static_cast<Window>(id);
@@ -502,6 +552,7 @@ void X11Host::SetTopmost(host::NativeId id, bool topmost) {
 }
 
 void X11Host::Minimize(host::NativeId id) {
+  WakeOnQueued wake(this);
   OurWindow* ours = Find(id);
   if (ours == nullptr || ours->parent != 0) return;
   const auto window = static_cast<Window>(id);
@@ -516,17 +567,20 @@ void X11Host::Minimize(host::NativeId id) {
 }
 
 void X11Host::Activate(host::NativeId id) {
+  WakeOnQueued wake(this);
   OurWindow* ours = Find(id);
   if (ours == nullptr) return;
   Raise(static_cast<Window>(id), ours->parent == 0 && HaveWindowManager());
 }
 
 void X11Host::PresentImage(host::NativeId id, const host::Image& image, const host::Rect& dest) {
+  WakeOnQueued wake(this);
   if (Find(id) == nullptr) return;
   presenter_->Present(static_cast<Window>(id), image, dest);
 }
 
 bool X11Host::WindowExists(host::NativeId id) {
+  WakeOnQueued wake(this);
   if (id == 0) return false;
   ErrorTrap trap(display_);
   XWindowAttributes attributes{};
@@ -534,6 +588,7 @@ bool X11Host::WindowExists(host::NativeId id) {
 }
 
 bool X11Host::GetWindowArea(host::NativeId id, host::Rect* area) {
+  WakeOnQueued wake(this);
   if (id == 0 || area == nullptr) return false;
   ErrorTrap trap(display_);
   XWindowAttributes attributes{};
@@ -546,6 +601,7 @@ bool X11Host::GetWindowArea(host::NativeId id, host::Rect* area) {
 }
 
 host::NativeId X11Host::FirstSibling(host::NativeId id) {
+  WakeOnQueued wake(this);
   if (id == 0) return 0;
   ErrorTrap trap(display_);
   Window rootReturn = 0, parent = 0;
@@ -618,6 +674,7 @@ Window X11Host::SearchTopLevel(Window parent, int depth, const std::string& clas
 }
 
 host::NativeId X11Host::FindTopLevel(const std::string& className, const std::string& title) {
+  WakeOnQueued wake(this);
   // Windows may vanish while we walk the tree; their errors are recorded and skipped.
   ErrorTrap trap(display_);
   return SearchTopLevel(root_, 1, className, title);
@@ -666,6 +723,7 @@ bool X11Host::Raise(Window window, bool managedTopLevel) {
 }
 
 bool X11Host::BringToFront(host::NativeId id) {
+  WakeOnQueued wake(this);
   if (id == 0) return false;
   const auto window = static_cast<Window>(id);
   bool managed = false;
@@ -684,6 +742,7 @@ bool X11Host::BringToFront(host::NativeId id) {
 }
 
 void X11Host::WatchForeignWindow(host::NativeId id) {
+  WakeOnQueued wake(this);
   if (id == 0 || Find(id) != nullptr) return;
   const auto window = static_cast<Window>(id);
   ErrorTrap trap(display_);
@@ -700,6 +759,7 @@ void X11Host::WatchForeignWindow(host::NativeId id) {
 }
 
 void X11Host::SetCursorVisible(host::NativeId id, bool visible) {
+  WakeOnQueued wake(this);
   if (Find(id) == nullptr) return;
   if (visible) {
     XUndefineCursor(display_, static_cast<Window>(id));
@@ -710,6 +770,7 @@ void X11Host::SetCursorVisible(host::NativeId id, bool visible) {
 }
 
 bool X11Host::GetPointer(int* x, int* y) {
+  WakeOnQueued wake(this);
   if (lost_ || x == nullptr || y == nullptr) return false;
   Window rootReturn = 0, child = 0;
   int windowX = 0, windowY = 0;
@@ -718,6 +779,7 @@ bool X11Host::GetPointer(int* x, int* y) {
 }
 
 bool X11Host::WarpPointer(int x, int y) {
+  WakeOnQueued wake(this);
   if (lost_) return false;
   // As SetCursorPos, a warp stays inside the confinement.
   if (confinement_) {
@@ -733,6 +795,7 @@ bool X11Host::WarpPointer(int x, int y) {
 // pointer inside, while our own windows still get their events. (Pointer barriers were tried:
 // the server lets the pointer slip out where two of them meet.)
 void X11Host::ConfinePointer(const host::Rect* area) {
+  WakeOnQueued wake(this);
   confinement_.reset();
   if (confineWindow_ != 0) {
     XUngrabPointer(display_, CurrentTime);
@@ -757,6 +820,7 @@ void X11Host::ConfinePointer(const host::Rect* area) {
 }
 
 void X11Host::Beep() {
+  WakeOnQueued wake(this);
   XBell(display_, 0);
   XFlush(display_);
 }
@@ -765,6 +829,12 @@ void X11Host::PollEvents(std::vector<host::Event>* out) {
   if (out == nullptr) return;
   out->insert(out->end(), pending_.begin(), pending_.end());
   pending_.clear();
+  if (wakePending_) {
+    char bytes[16];
+    while (read(wake_[0], bytes, sizeof bytes) > 0) {
+    }
+    wakePending_ = false;
+  }
   while (!lost_ && XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
@@ -777,6 +847,8 @@ void X11Host::PollEvents(std::vector<host::Event>* out) {
 void X11Host::ReportLostConnection(std::vector<host::Event>* out) {
   if (lostReported_) return;
   lostReported_ = true;
+  // A closed socket stays readable; waiting on it would spin.
+  if (epoll_ >= 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, ConnectionNumber(display_), nullptr);
   auto report = [out](Window window) {
     host::Event event;
     event.type = host::EventType::Destroyed;
@@ -999,6 +1071,7 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
 // Paced from the monotonic clock at the display's rate, in step with a fixed epoch; the server's
 // own vertical blank (the Present extension) is not used yet.
 void X11Host::WaitVerticalBlank(host::NativeId) {
+  WakeOnQueued wake(this);
   XFlush(display_);
   const auto now = std::chrono::steady_clock::now();
   const auto ticks = (now - frameEpoch_) / framePeriod_ + 1;
