@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -14,13 +15,12 @@ namespace crt {
 namespace {
 
 // A Windows mode: r, w or a, then + and one of t or b, in any order, and the CRT's caching
-// and sharing hints (c n N S R T D), which change nothing here. On Windows text mode ('t', and
-// the default) turns CRLF into LF when reading and LF into CRLF when writing. Here both modes
-// pass the bytes unchanged: files written here hold plain LF lines, and a CR that a Windows
-// editor left before LF stays in the text read.
-bool PosixMode(const char* mode, std::string* posix) {
+// and sharing hints (c n N S R T D), which change nothing here. `text` tells whether the file
+// is in text mode ('t', or neither 't' nor 'b').
+bool PosixMode(const char* mode, std::string* posix, bool* text) {
   if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
   bool update = false, translation = false;
+  *text = true;
   for (const char* p = mode + 1; *p != '\0'; ++p) {
     switch (*p) {
       case '+':
@@ -31,6 +31,7 @@ bool PosixMode(const char* mode, std::string* posix) {
       case 'b':
         if (translation) return false;
         translation = true;
+        *text = *p == 't';
         break;
       case 'c':
       case 'n':
@@ -49,11 +50,88 @@ bool PosixMode(const char* mode, std::string* posix) {
   return true;
 }
 
+// Text mode as the Windows runtime has it: CR LF reads as LF, a Ctrl-Z ends the text, and LF
+// is written as CR LF. Positions are those of the bytes in the file.
+struct TextFile {
+  FILE* raw;
+  bool pendingCR;
+  bool ended;
+};
+
+ssize_t ReadText(void* cookie, char* buffer, size_t size) {
+  TextFile& f = *static_cast<TextFile*>(cookie);
+  size_t out = 0;
+  char chunk[4096];
+  while (out == 0 && !f.ended && size > 1) {
+    size_t wanted = std::min(sizeof chunk, size - 1);
+    size_t got = std::fread(chunk, 1, wanted, f.raw);
+    if (got == 0) {
+      if (std::ferror(f.raw)) return -1;
+      if (f.pendingCR) buffer[out++] = '\r';
+      f.pendingCR = false;
+      break;
+    }
+    for (size_t i = 0; i < got; ++i) {
+      char c = chunk[i];
+      if (f.pendingCR) {
+        f.pendingCR = false;
+        if (c != '\n') buffer[out++] = '\r';
+      }
+      if (c == '\r') {
+        f.pendingCR = true;
+      } else if (c == 0x1A) {
+        f.ended = true;
+        break;
+      } else {
+        buffer[out++] = c;
+      }
+    }
+  }
+  return static_cast<ssize_t>(out);
+}
+
+ssize_t WriteText(void* cookie, const char* buffer, size_t size) {
+  TextFile& f = *static_cast<TextFile*>(cookie);
+  for (size_t i = 0; i < size; ++i) {
+    if (buffer[i] == '\n' && std::fputc('\r', f.raw) == EOF) return -1;
+    if (std::fputc(buffer[i], f.raw) == EOF) return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+int SeekText(void* cookie, off64_t* position, int whence) {
+  TextFile& f = *static_cast<TextFile*>(cookie);
+  f.pendingCR = false;
+  f.ended = false;
+  if (fseeko(f.raw, *position, whence) != 0) return -1;
+  *position = ftello(f.raw);
+  return 0;
+}
+
+int CloseText(void* cookie) {
+  TextFile* f = static_cast<TextFile*>(cookie);
+  int result = std::fclose(f->raw);
+  delete f;
+  return result;
+}
+
+FILE* OpenText(FILE* raw, const std::string& mode) {
+  TextFile* f = new TextFile{raw, false, false};
+  cookie_io_functions_t io = {ReadText, WriteText, SeekText, CloseText};
+  FILE* text = fopencookie(f, mode.c_str(), io);
+  if (text == nullptr) {
+    std::fclose(raw);
+    delete f;
+  }
+  return text;
+}
+
 }  // namespace
 
 FILE* fopen(const char* path, const char* mode) {
   std::string posix_mode;
-  if (path == nullptr || !PosixMode(mode, &posix_mode)) {
+  bool text = false;
+  if (path == nullptr || !PosixMode(mode, &posix_mode, &text)) {
     errno = EINVAL;
     return nullptr;
   }
@@ -74,7 +152,7 @@ FILE* fopen(const char* path, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
-  return file;
+  return text ? OpenText(file, posix_mode) : file;
 }
 
 int fclose(FILE* file) {
@@ -185,7 +263,9 @@ namespace {
 thread_local unsigned random_state = 1;
 }  // namespace
 
-void srand(unsigned seed) { random_state = seed; }
+void srand(unsigned seed) {
+  random_state = seed;
+}
 
 int rand() {
   random_state = random_state * 214013u + 2531011u;

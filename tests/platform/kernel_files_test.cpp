@@ -114,7 +114,7 @@ TEST_F(KernelFiles, CrtRoundTrip) {
   EXPECT_EQ(crt::fprintf(out, "%d %s\n", 42, "lights"), 10);
   EXPECT_EQ(crt::fwrite("ツ\n", 1, 3, out), 3u);
   EXPECT_EQ(crt::fclose(out), 0);
-  EXPECT_EQ(Read("Round.TXT"), "42 lights\n\x83\x63\n");  // text mode writes LF as it is
+  EXPECT_EQ(Read("Round.TXT"), "42 lights\r\n\x83\x63\r\n");  // text mode writes LF as CR LF
 
   FILE* append = crt::fopen((windows_ + "\\ROUND.txt").c_str(), "ab");
   ASSERT_NE(append, nullptr);
@@ -125,16 +125,17 @@ TEST_F(KernelFiles, CrtRoundTrip) {
   FILE* in = crt::fopen((windows_ + "\\round.txt").c_str(), "rb");
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(crt::fseek(in, 0, SEEK_END), 0);
-  EXPECT_EQ(crt::ftell(in), 16);
+  EXPECT_EQ(crt::ftell(in), 18);
   EXPECT_EQ(crt::fseek(in, 0, SEEK_SET), 0);
   int number = 0;
   char word[16] = {};
   EXPECT_EQ(crt::fscanf(in, "%d %15s", &number, word), 2);
   EXPECT_EQ(number, 42);
   EXPECT_STREQ(word, "lights");
+  EXPECT_EQ(crt::fgetc(in), '\r');
   EXPECT_EQ(crt::fgetc(in), '\n');
   char line[8];
-  EXPECT_STREQ(crt::fgets(line, sizeof line, in), "ツ\n");
+  EXPECT_STREQ(crt::fgets(line, sizeof line, in), "ツ\r\n");
   char rest[8] = {};
   EXPECT_EQ(crt::fread(rest, 1, sizeof rest, in), 3u);
   EXPECT_STREQ(rest, "end");
@@ -147,6 +148,22 @@ TEST_F(KernelFiles, CrtRoundTrip) {
   EXPECT_EQ(crt::fwrite("99", 1, 2, update), 2u);
   EXPECT_EQ(crt::fclose(update), 0);
   EXPECT_EQ(Read("Round.TXT").substr(0, 9), "99 lights");
+}
+
+TEST_F(KernelFiles, TextModeReadsLinesAsWindowsDoes) {
+  MakeFile("lines.txt", std::string("one\r\ntwo\rthree\n\x1A"
+                                    "after"));
+  FILE* in = crt::fopen((windows_ + "\\LINES.TXT").c_str(), "rt");
+  ASSERT_NE(in, nullptr);
+  char line[16];
+  EXPECT_STREQ(crt::fgets(line, sizeof line, in), "one\n");
+  EXPECT_STREQ(crt::fgets(line, sizeof line, in), "two\rthree\n");
+  EXPECT_EQ(crt::fgets(line, sizeof line, in), nullptr);  // Ctrl-Z ends the text
+  EXPECT_EQ(crt::fclose(in), 0);
+  FILE* plain = crt::fopen((windows_ + "\\lines.txt").c_str(), "r");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_STREQ(crt::fgets(line, sizeof line, plain), "one\n");
+  EXPECT_EQ(crt::fclose(plain), 0);
 }
 
 TEST_F(KernelFiles, CrtModesAndRefusals) {
