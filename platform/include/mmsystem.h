@@ -138,10 +138,13 @@ typedef const MMCKINFO* LPCMMCKINFO;
 #define MMIOERR_TOOMANYOPENFILES (MMIOERR_BASE + 15)
 #define MMIOERR_INVALIDFILE (MMIOERR_BASE + 16)
 
-// Open modes: reading only; the share modes are accepted and have no effect here.
+// Open modes. Files and memory are opened for reading only here (the write modes give
+// MMSYSERR_NOTSUPPORTED); the share modes are accepted and have no effect.
 #define MMIO_RWMODE 0x00000003
 #define MMIO_SHAREMODE 0x00000070
 #define MMIO_READ 0x00000000
+#define MMIO_WRITE 0x00000001
+#define MMIO_READWRITE 0x00000002
 #define MMIO_COMPAT 0x00000000
 #define MMIO_EXCLUSIVE 0x00000010
 #define MMIO_DENYWRITE 0x00000020
