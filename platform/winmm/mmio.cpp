@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <new>
 #include <string>
@@ -22,6 +23,9 @@
 #include "kernel/paths.h"
 
 namespace {
+
+// File positions are Windows LONGs (32 bits).
+constexpr long long kLongMax = std::numeric_limits<LONG>::max();
 
 class MmioFile final : public handles::Object {
  public:
@@ -78,7 +82,7 @@ void EmptyAt(MmioFile& file, LONG position) {
 
 LONG Read(MmioFile& file, char* to, LONG count) {
   // Positions stay within a LONG.
-  count = std::min<LONG>(count, LONG_MAX - file.Position());
+  count = static_cast<LONG>(std::min<long long>(count, kLongMax - file.Position()));
   MMIOINFO& info = file.info;
   if (file.Memory()) {
     const LONG n = std::min<LONG>(count, static_cast<LONG>(info.pchEndRead - info.pchNext));
@@ -133,7 +137,7 @@ LONG Seek(MmioFile& file, LONG offset, int origin) {
     return -1;
   }
   const long long target = base + offset;
-  if (target < 0 || target > LONG_MAX) return -1;
+  if (target < 0 || target > kLongMax) return -1;
   const LONG position = static_cast<LONG>(target);
   MMIOINFO& info = file.info;
   if (file.Memory()) {
@@ -345,7 +349,7 @@ MMRESULT WINAPI mmioDescend(HMMIO hmmio, LPMMCKINFO pmmcki, const MMCKINFO* pmmc
     }
     // Chunks are padded to an even size.
     const long long next = start + 8 + found.cksize + (found.cksize & 1);
-    if (next > LONG_MAX || Seek(*file, static_cast<LONG>(next), SEEK_SET) < 0) return MMIOERR_CHUNKNOTFOUND;
+    if (next > kLongMax || Seek(*file, static_cast<LONG>(next), SEEK_SET) < 0) return MMIOERR_CHUNKNOTFOUND;
   }
 }
 
@@ -357,6 +361,6 @@ MMRESULT WINAPI mmioAscend(HMMIO hmmio, LPMMCKINFO pmmcki, UINT fuAscend) {
   // A chunk made by writing would need its size written back: nothing is written here.
   if (pmmcki->dwFlags & MMIO_DIRTY) return MMIOERR_CANNOTWRITE;
   const long long end = static_cast<long long>(pmmcki->dwDataOffset) + pmmcki->cksize + (pmmcki->cksize & 1);
-  if (end > LONG_MAX || Seek(*file, static_cast<LONG>(end), SEEK_SET) < 0) return MMIOERR_CANNOTSEEK;
+  if (end > kLongMax || Seek(*file, static_cast<LONG>(end), SEEK_SET) < 0) return MMIOERR_CANNOTSEEK;
   return MMSYSERR_NOERROR;
 }

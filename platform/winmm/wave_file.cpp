@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <string>
 
@@ -56,7 +57,7 @@ bool ReadFile(const char* path, Sound* sound) {
 }
 
 bool ReadMemory(const void* data, size_t size, Sound* sound) {
-  if (size > static_cast<size_t>(LONG_MAX)) return false;
+  if (size > static_cast<size_t>(std::numeric_limits<LONG>::max())) return false;
   MMIOINFO info{};
   info.fccIOProc = FOURCC_MEM;
   // Only read: mmio never writes to a memory file here.
