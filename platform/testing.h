@@ -75,4 +75,23 @@ const std::vector<MessageBoxCall>& MessageBoxCalls();
 std::vector<UINT> Beeps();
 void ClearRecords();
 
+// --- Audio output ----------------------------------------------------------------------------
+// The output that DirectSoundCreate and sndPlaySoundA open from now on (one already open stays).
+// Real: the machine's default device through SDL (SDL_AUDIODRIVER=dummy or disk choose a silent
+// or a recorded one). Capture: a device that plays only when a test renders and keeps every
+// sample it mixed; its clock is virtual. Missing: none can be opened, as on a machine without a
+// sound card (DirectSoundCreate gives DSERR_NODRIVER).
+enum class AudioOutput { Real, Capture, Missing };
+void UseAudioOutput(AudioOutput output);
+// With the capture device open: mixes the next `frames` output frames, exactly as the SDL
+// device's callback would, and appends them to the capture; every play cursor moves on by as
+// much. Nothing happens while no capture device is open. A wait for the output to play (the
+// SND_SYNC of sndPlaySoundA) renders what it waits for itself.
+void RenderAudio(DWORD frames);
+// The capture device's format (the primary buffer's) and the frames it mixed since it was
+// opened in that format or since ClearCapturedAudio, in that format.
+WAVEFORMATEX CapturedFormat();
+std::vector<BYTE> CapturedAudio();
+void ClearCapturedAudio();
+
 }  // namespace platform::testing

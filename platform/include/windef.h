@@ -122,6 +122,7 @@ typedef struct _GUID {
 } GUID;
 typedef GUID IID;
 typedef GUID* LPGUID;
+typedef const GUID* LPCGUID;
 typedef const GUID& REFGUID;
 typedef const IID& REFIID;
 typedef const GUID& REFCLSID;
