@@ -1,6 +1,8 @@
-// blit.cpp -- fills, copies, stretches and colour-keyed copies: pixman for the plain ones, own loops for keys.
+// blit.cpp -- fills, copies, stretches and colour-keyed copies: pixman for the plain ones, own loops for
+// keys.
 #include "ddraw/blit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -9,8 +11,12 @@ namespace ddraw {
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+int Width(const RECT& r) {
+  return r.right - r.left;
+}
+int Height(const RECT& r) {
+  return r.bottom - r.top;
+}
 
 bool Overlap(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -27,7 +33,8 @@ uint32_t Read(const uint8_t* p, int bytes) {
       std::memcpy(&v, p, 2);
       return v;
     }
-    case 3: return p[0] | p[1] << 8 | p[2] << 16;
+    case 3:
+      return p[0] | p[1] << 8 | p[2] << 16;
     default: {
       uint32_t v;
       std::memcpy(&v, p, 4);
@@ -48,7 +55,9 @@ void Write(uint8_t* p, int bytes, uint32_t v) {
       p[1] = static_cast<uint8_t>(v >> 8);
       p[2] = static_cast<uint8_t>(v >> 16);
       break;
-    default: std::memcpy(p, &v, 4); break;
+    default:
+      std::memcpy(p, &v, 4);
+      break;
   }
 }
 
@@ -132,12 +141,35 @@ void KeyedGeneral(const PixelView& dst, const RECT& dr, const PixelView& src, co
 
 }  // namespace
 
-int PitchFor(Format format, int width) { return (width * Info(format).bytes + 3) & ~3; }
+bool ClipToBounds(RECT* dst, RECT* src, const RECT& bounds) {
+  const RECT c{std::max(dst->left, bounds.left), std::max(dst->top, bounds.top),
+               std::min(dst->right, bounds.right), std::min(dst->bottom, bounds.bottom)};
+  if (c.left >= c.right || c.top >= c.bottom) return false;
+  if (src) {
+    // A source edge follows its destination edge: start + offset * source size / destination size.
+    const auto edge = [](LONG start, LONG srcSize, LONG offset, LONG dstSize) {
+      return start + static_cast<LONG>(static_cast<int64_t>(offset) * srcSize / dstSize);
+    };
+    const RECT s = *src;
+    const LONG sw = s.right - s.left, sh = s.bottom - s.top;
+    const LONG dw = dst->right - dst->left, dh = dst->bottom - dst->top;
+    const RECT moved{edge(s.left, sw, c.left - dst->left, dw), edge(s.top, sh, c.top - dst->top, dh),
+                     edge(s.left, sw, c.right - dst->left, dw), edge(s.top, sh, c.bottom - dst->top, dh)};
+    if (moved.left >= moved.right || moved.top >= moved.bottom) return false;
+    *src = moved;
+  }
+  *dst = c;
+  return true;
+}
+
+int PitchFor(Format format, int width) {
+  return (width * Info(format).bytes + 3) & ~3;
+}
 
 void FillRect(const PixelView& dst, const RECT& rect, uint32_t raw) {
   const int bytes = Info(dst.format).bytes;
-  if (bytes != 3 && pixman_fill(reinterpret_cast<uint32_t*>(dst.bits), dst.pitch / 4, bytes * 8, rect.left, rect.top,
-                                Width(rect), Height(rect), raw))
+  if (bytes != 3 && pixman_fill(reinterpret_cast<uint32_t*>(dst.bits), dst.pitch / 4, bytes * 8, rect.left,
+                                rect.top, Width(rect), Height(rect), raw))
     return;
   for (int y = rect.top; y < rect.bottom; ++y) {
     uint8_t* p = At(dst, rect.left, y);
@@ -157,8 +189,8 @@ void CopyRect(const PixelView& dst, const RECT& dstRect, const PixelView& src, c
   const int dw = Width(dstRect), dh = Height(dstRect);
   const int sw = Width(srcRect), sh = Height(srcRect);
   if (sw == dw && sh == dh) {
-    pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), srcRect.left, srcRect.top, 0, 0, dstRect.left,
-                             dstRect.top, dw, dh);
+    pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), srcRect.left, srcRect.top, 0, 0,
+                             dstRect.left, dstRect.top, dw, dh);
     return;
   }
   pixman_transform_t t;
@@ -170,7 +202,8 @@ void CopyRect(const PixelView& dst, const RECT& dstRect, const PixelView& src, c
   pixman_image_set_transform(s.get(), &t);
   pixman_image_set_filter(s.get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
   pixman_image_set_repeat(s.get(), PIXMAN_REPEAT_PAD);
-  pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), 0, 0, 0, 0, dstRect.left, dstRect.top, dw, dh);
+  pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), 0, 0, 0, 0, dstRect.left, dstRect.top,
+                           dw, dh);
 }
 
 void CopyRectKeyed(const PixelView& dst, const RECT& dstRect, const PixelView& src, const RECT& srcRect,
@@ -185,9 +218,14 @@ void CopyRectKeyed(const PixelView& dst, const RECT& dstRect, const PixelView& s
   if (sameSize && src.format == dst.format) {
     const uint32_t mask = SignificantBits(Info(src.format));
     switch (Info(src.format).bytes) {
-      case 2: KeyedRows<uint16_t>(dst, dstRect, src, srcRect, key, mask); return;
-      case 4: KeyedRows<uint32_t>(dst, dstRect, src, srcRect, key, mask); return;
-      default: break;
+      case 2:
+        KeyedRows<uint16_t>(dst, dstRect, src, srcRect, key, mask);
+        return;
+      case 4:
+        KeyedRows<uint32_t>(dst, dstRect, src, srcRect, key, mask);
+        return;
+      default:
+        break;
     }
   }
   KeyedGeneral(dst, dstRect, src, srcRect, key);

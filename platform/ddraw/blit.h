@@ -21,6 +21,10 @@ struct PixelView {
 // The bytes of a `width` x `height` block in `format`, rows a multiple of 4 bytes apart.
 int PitchFor(Format format, int width);
 
+// Limits a blit's destination to `bounds`, moving the source edges (when there is a source) in the
+// proportion of the stretch. False when nothing of it is left.
+bool ClipToBounds(RECT* dst, RECT* src, const RECT& bounds);
+
 // Every rectangle below is non-empty and lies inside its view; the caller has checked it.
 void FillRect(const PixelView& dst, const RECT& rect, uint32_t raw);
 // An opaque copy; a source rectangle of another size is stretched (nearest pixel, as blitters do).

@@ -9,12 +9,18 @@ namespace ddraw {
 
 namespace {
 
-host::NativeId NativeOf(HWND window) { return static_cast<host::NativeId>(reinterpret_cast<uintptr_t>(window)); }
+host::NativeId NativeOf(HWND window) {
+  return static_cast<host::NativeId>(reinterpret_cast<uintptr_t>(window));
+}
 
 }  // namespace
 
-Clipper::Clipper() { AddClipper(this); }
-Clipper::~Clipper() { RemoveClipper(this); }
+Clipper::Clipper() {
+  AddClipper(this);
+}
+Clipper::~Clipper() {
+  RemoveClipper(this);
+}
 
 HRESULT Clipper::QueryInterface(REFIID riid, void** object) {
   if (!object) return DDERR_INVALIDPARAMS;
@@ -27,7 +33,9 @@ HRESULT Clipper::QueryInterface(REFIID riid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG Clipper::AddRef() { return ++refs_; }
+ULONG Clipper::AddRef() {
+  return ++refs_;
+}
 
 ULONG Clipper::Release() {
   const ULONG left = --refs_;
@@ -36,9 +44,15 @@ ULONG Clipper::Release() {
 }
 
 // Clip lists of rectangles are not kept: clipping follows the window alone.
-HRESULT Clipper::GetClipList(LPRECT, LPRGNDATA, LPDWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Clipper::SetClipList(LPRGNDATA, DWORD) { return window_ ? DDERR_CLIPPERISUSINGHWND : DDERR_UNSUPPORTED; }
-HRESULT Clipper::IsClipListChanged(BOOL*) { return DDERR_UNSUPPORTED; }
+HRESULT Clipper::GetClipList(LPRECT, LPRGNDATA, LPDWORD) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT Clipper::SetClipList(LPRGNDATA, DWORD) {
+  return window_ ? DDERR_CLIPPERISUSINGHWND : DDERR_UNSUPPORTED;
+}
+HRESULT Clipper::IsClipListChanged(BOOL*) {
+  return DDERR_UNSUPPORTED;
+}
 
 HRESULT Clipper::GetHWnd(HWND* window) {
   if (!window) return DDERR_INVALIDPARAMS;
@@ -46,13 +60,14 @@ HRESULT Clipper::GetHWnd(HWND* window) {
   return DD_OK;
 }
 
-HRESULT Clipper::Initialize(LPDIRECTDRAW, DWORD) { return DDERR_ALREADYINITIALIZED; }
+HRESULT Clipper::Initialize(LPDIRECTDRAW, DWORD) {
+  return DDERR_ALREADYINITIALIZED;
+}
 
 HRESULT Clipper::SetHWnd(DWORD flags, HWND window) {
   if (HRESULT hr = InjectedFailure("IDirectDrawClipper::SetHWnd"); FAILED(hr)) return hr;
   if (flags != 0) return DDERR_INVALIDPARAMS;
-  host::Host* host = DisplayHost();
-  if (window && host && !host->WindowExists(NativeOf(window))) return DDERR_INVALIDPARAMS;
+  // Not checked against the window list: a window that is not on the screen simply clips everything.
   window_ = window;
   return DD_OK;
 }

@@ -4,12 +4,16 @@
 
 namespace ddraw {
 
-host::Host* DisplayHost() { return nullptr; }
+host::Host* DisplayHost() {
+  return nullptr;
+}
 
 void EmulatedScreenChanged(int, int) {}
 void EmulatedScreenRestored() {}
 
-HDC CreateSurfaceDC(const PixelTarget&) { return nullptr; }
+HDC CreateSurfaceDC(const PixelTarget&) {
+  return nullptr;
+}
 void DeleteSurfaceDC(HDC) {}
 
 HRESULT CreateDirect3D(IDirectDraw7*, void** direct3d) {

@@ -18,14 +18,15 @@ namespace {
 constexpr DWORD kDescSize32 = 124;  // DDSURFACEDESC2 on 32-bit Windows
 constexpr char kDescription[] = "Software display";
 constexpr char kDriver[] = "display";
-constexpr GUID kDeviceIdentifier = {0x5A0B7C31, 0x6E2D, 0x4F18, {0x9C, 0x41, 0x27, 0xD3, 0x8B, 0x60, 0x1E, 0xA5}};
+constexpr GUID kDeviceIdentifier = {
+    0x5A0B7C31, 0x6E2D, 0x4F18, {0x9C, 0x41, 0x27, 0xD3, 0x8B, 0x60, 0x1E, 0xA5}};
 
 // Sizes the emulated display offers, at 16, 24 and 32 bits (15 is taken too, as X1R5G5B5).
 struct ModeSize {
   DWORD width, height;
 };
-constexpr ModeSize kModeSizes[] = {{320, 240},  {400, 300},   {512, 384},   {640, 400},  {640, 480},
-                                   {800, 600},  {1024, 768},  {1152, 864},  {1280, 720}, {1280, 960},
+constexpr ModeSize kModeSizes[] = {{320, 240},   {400, 300},   {512, 384},  {640, 400},  {640, 480},
+                                   {800, 600},   {1024, 768},  {1152, 864}, {1280, 720}, {1280, 960},
                                    {1280, 1024}, {1600, 1200}, {1920, 1080}};
 constexpr DWORD kModeDepths[] = {16, 24, 32};
 
@@ -80,7 +81,9 @@ void FillCaps(DDCAPS* caps, bool emulation) {
   caps->ddsOldCaps.dwCaps = caps->ddsCaps.dwCaps;
 }
 
-host::NativeId NativeOf(HWND window) { return static_cast<host::NativeId>(reinterpret_cast<uintptr_t>(window)); }
+host::NativeId NativeOf(HWND window) {
+  return static_cast<host::NativeId>(reinterpret_cast<uintptr_t>(window));
+}
 
 }  // namespace
 
@@ -105,7 +108,9 @@ HRESULT DirectDraw::QueryInterface(REFIID riid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG DirectDraw::AddRef() { return ++refs_; }
+ULONG DirectDraw::AddRef() {
+  return ++refs_;
+}
 
 ULONG DirectDraw::Release() {
   const ULONG left = --refs_;
@@ -129,7 +134,8 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
   if (HRESULT hr = InjectedFailure("IDirectDraw7::SetCooperativeLevel"); FAILED(hr)) return hr;
   constexpr DWORD kKnown = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_NOWINDOWCHANGES | DDSCL_NORMAL |
                            DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX | DDSCL_SETFOCUSWINDOW | DDSCL_SETDEVICEWINDOW |
-                           DDSCL_CREATEDEVICEWINDOW | DDSCL_MULTITHREADED | DDSCL_FPUSETUP | DDSCL_FPUPRESERVE;
+                           DDSCL_CREATEDEVICEWINDOW | DDSCL_MULTITHREADED | DDSCL_FPUSETUP |
+                           DDSCL_FPUPRESERVE;
   if (flags & ~kKnown) return DDERR_INVALIDPARAMS;
   const bool normal = (flags & DDSCL_NORMAL) != 0;
   const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
@@ -138,10 +144,9 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
   if ((flags & DDSCL_ALLOWMODEX) && !exclusive) return DDERR_INVALIDPARAMS;
   if ((flags & DDSCL_FPUSETUP) && (flags & DDSCL_FPUPRESERVE)) return DDERR_INVALIDPARAMS;
   // One display, no separate focus and device windows.
-  if (flags & (DDSCL_SETFOCUSWINDOW | DDSCL_SETDEVICEWINDOW | DDSCL_CREATEDEVICEWINDOW)) return DDERR_UNSUPPORTED;
+  if (flags & (DDSCL_SETFOCUSWINDOW | DDSCL_SETDEVICEWINDOW | DDSCL_CREATEDEVICEWINDOW))
+    return DDERR_UNSUPPORTED;
   if (exclusive && !window) return DDERR_INVALIDPARAMS;
-  host::Host* host = DisplayHost();
-  if (window && host && !host->WindowExists(NativeOf(window))) return DDERR_INVALIDPARAMS;
   if (exclusive) {
     DirectDraw* owner = ExclusiveOwner();
     if (owner && owner != this) return DDERR_EXCLUSIVEMODEALREADYSET;
@@ -155,15 +160,16 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
 }
 
 // Display modes are emulated: the primary surface takes the mode, the host scales it to the monitor.
-HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate, DWORD flags) {
+HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate,
+                                   DWORD flags) {
   if (HRESULT hr = InjectedFailure("IDirectDraw7::SetDisplayMode"); FAILED(hr)) return hr;
   if (flags & ~DDSDM_STANDARDVGAMODE) return DDERR_INVALIDPARAMS;
   if (flags) return DDERR_UNSUPPORTED;
   if (!level_) return DDERR_NOCOOPERATIVELEVELSET;
   if (!Exclusive()) return DDERR_NOEXCLUSIVEMODE;
   Format format;
-  if (!FormatForDepth(bitsPerPixel, &format) || !Listed(width, height) || ModeRefused(width, height, bitsPerPixel) ||
-      (refreshRate != 0 && refreshRate != RefreshRate()))
+  if (!FormatForDepth(bitsPerPixel, &format) || !Listed(width, height) ||
+      ModeRefused(width, height, bitsPerPixel) || (refreshRate != 0 && refreshRate != RefreshRate()))
     return DDERR_INVALIDMODE;
   DisplayMode current;
   if (modeSet_ && EmulatedMode(&current) && current.width == static_cast<int>(width) &&
@@ -228,7 +234,9 @@ HRESULT DirectDraw::GetMonitorFrequency(LPDWORD frequency) {
 }
 
 // The primary surface is what GDI shows too: there is no flipping chain to turn back.
-HRESULT DirectDraw::FlipToGDISurface() { return DD_OK; }
+HRESULT DirectDraw::FlipToGDISurface() {
+  return DD_OK;
+}
 
 HRESULT DirectDraw::TestCooperativeLevel() {
   DisplayMode mode;
@@ -261,10 +269,12 @@ HRESULT DirectDraw::CreateSurfaceChecked(const DDSURFACEDESC2& desc, Surface** o
   constexpr DWORD kNotOurs = DDSCAPS_COMPLEX | DDSCAPS_FLIP | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER |
                              DDSCAPS_PALETTE | DDSCAPS_MIPMAP | DDSCAPS_MODEX | DDSCAPS_VIDEOPORT |
                              DDSCAPS_LIVEVIDEO | DDSCAPS_HWCODEC | DDSCAPS_OWNDC | DDSCAPS_STANDARDVGAMODE;
-  if ((c & kNotOurs) || (flags & (DDSD_BACKBUFFERCOUNT | DDSD_MIPMAPCOUNT)) || (caps.dwCaps2 & DDSCAPS2_CUBEMAP))
+  if ((c & kNotOurs) || (flags & (DDSD_BACKBUFFERCOUNT | DDSD_MIPMAPCOUNT)) ||
+      (caps.dwCaps2 & DDSCAPS2_CUBEMAP))
     return DDERR_UNSUPPORTED;
   if ((c & DDSCAPS_SYSTEMMEMORY) && (c & DDSCAPS_VIDEOMEMORY)) return DDERR_INVALIDCAPS;
-  if ((c & (DDSCAPS_LOCALVIDMEM | DDSCAPS_NONLOCALVIDMEM)) && !(c & DDSCAPS_VIDEOMEMORY)) return DDERR_INVALIDCAPS;
+  if ((c & (DDSCAPS_LOCALVIDMEM | DDSCAPS_NONLOCALVIDMEM)) && !(c & DDSCAPS_VIDEOMEMORY))
+    return DDERR_INVALIDCAPS;
   if (c & DDSCAPS_NONLOCALVIDMEM) return DDERR_NONONLOCALVIDMEM;
   const bool managed = (caps.dwCaps2 & (DDSCAPS2_TEXTUREMANAGE | DDSCAPS2_D3DTEXTUREMANAGE)) != 0;
   if (managed && (!(c & DDSCAPS_TEXTURE) || (c & (DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY))))
@@ -406,8 +416,12 @@ HRESULT DirectDraw::GetFourCCCodes(LPDWORD count, LPDWORD) {
   return DD_OK;
 }
 
-HRESULT DirectDraw::Compact() { return Exclusive() ? DD_OK : DDERR_NOEXCLUSIVEMODE; }
-HRESULT DirectDraw::Initialize(GUID*) { return DDERR_ALREADYINITIALIZED; }
+HRESULT DirectDraw::Compact() {
+  return Exclusive() ? DD_OK : DDERR_NOEXCLUSIVEMODE;
+}
+HRESULT DirectDraw::Initialize(GUID*) {
+  return DDERR_ALREADYINITIALIZED;
+}
 
 // --- What this display does not have ---------------------------------------------------------
 
@@ -415,15 +429,25 @@ HRESULT DirectDraw::CreatePalette(DWORD, LPPALETTEENTRY, LPDIRECTDRAWPALETTE* pa
   if (palette) *palette = nullptr;
   return DDERR_UNSUPPORTED;
 }
-HRESULT DirectDraw::DuplicateSurface(LPDIRECTDRAWSURFACE7, LPDIRECTDRAWSURFACE7*) { return DDERR_UNSUPPORTED; }
+HRESULT DirectDraw::DuplicateSurface(LPDIRECTDRAWSURFACE7, LPDIRECTDRAWSURFACE7*) {
+  return DDERR_UNSUPPORTED;
+}
 HRESULT DirectDraw::EnumSurfaces(DWORD, LPDDSURFACEDESC2, LPVOID, LPDDENUMSURFACESCALLBACK7) {
   return DDERR_UNSUPPORTED;
 }
 // The scan-out position of the host's monitor is not known.
-HRESULT DirectDraw::GetScanLine(LPDWORD) { return DDERR_UNSUPPORTED; }
-HRESULT DirectDraw::GetVerticalBlankStatus(LPBOOL) { return DDERR_UNSUPPORTED; }
-HRESULT DirectDraw::StartModeTest(LPSIZE, DWORD, DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT DirectDraw::EvaluateMode(DWORD, DWORD*) { return DDERR_UNSUPPORTED; }
+HRESULT DirectDraw::GetScanLine(LPDWORD) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT DirectDraw::GetVerticalBlankStatus(LPBOOL) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT DirectDraw::StartModeTest(LPSIZE, DWORD, DWORD) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT DirectDraw::EvaluateMode(DWORD, DWORD*) {
+  return DDERR_UNSUPPORTED;
+}
 
 }  // namespace ddraw
 
@@ -447,7 +471,8 @@ HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* object, REFIID iid, IUnkno
   if (!object) return DDERR_INVALIDPARAMS;
   *object = nullptr;
   if (outer || !(iid == IID_IDirectDraw7)) return DDERR_INVALIDPARAMS;
-  if (guid && guid != DDCREATE_EMULATIONONLY && guid != DDCREATE_HARDWAREONLY) return DDERR_INVALIDDIRECTDRAWGUID;
+  if (guid && guid != DDCREATE_EMULATIONONLY && guid != DDCREATE_HARDWAREONLY)
+    return DDERR_INVALIDDIRECTDRAWGUID;
   ddraw::DisplayMode desktop;
   if (!ddraw::DesktopMode(&desktop)) return DDERR_NODIRECTDRAWHW;
   ddraw::DirectDraw* dd = new (std::nothrow) ddraw::DirectDraw();

@@ -55,7 +55,9 @@ bool ScreenMode(DisplayMode* mode) {
   return DesktopMode(mode);
 }
 
-unsigned ModeSerial() { return S().modeSerial; }
+unsigned ModeSerial() {
+  return S().modeSerial;
+}
 
 DWORD RefreshRate() {
   host::Host* host = DisplayHost();
@@ -84,18 +86,30 @@ bool EmulatedMode(DisplayMode* mode) {
   return true;
 }
 
-DirectDraw* ExclusiveOwner() { return S().exclusiveOwner; }
-void SetExclusiveOwner(DirectDraw* owner) { S().exclusiveOwner = owner; }
+DirectDraw* ExclusiveOwner() {
+  return S().exclusiveOwner;
+}
+void SetExclusiveOwner(DirectDraw* owner) {
+  S().exclusiveOwner = owner;
+}
 
-void AddSurface(Surface* surface) { S().surfaces.insert(surface); }
-void RemoveSurface(Surface* surface) { S().surfaces.erase(surface); }
+void AddSurface(Surface* surface) {
+  S().surfaces.insert(surface);
+}
+void RemoveSurface(Surface* surface) {
+  S().surfaces.erase(surface);
+}
 
 Surface* FindSurface(IDirectDrawSurface7* surface) {
   return S().surfaces.count(surface) ? static_cast<Surface*>(surface) : nullptr;
 }
 
-void AddClipper(Clipper* clipper) { S().clippers.insert(clipper); }
-void RemoveClipper(Clipper* clipper) { S().clippers.erase(clipper); }
+void AddClipper(Clipper* clipper) {
+  S().clippers.insert(clipper);
+}
+void RemoveClipper(Clipper* clipper) {
+  S().clippers.erase(clipper);
+}
 
 Clipper* FindClipper(IDirectDrawClipper* clipper) {
   return S().clippers.count(clipper) ? static_cast<Clipper*>(clipper) : nullptr;
@@ -117,7 +131,11 @@ bool ReserveVideoMemory(size_t bytes) {
   return true;
 }
 
-void FreeVideoMemory(size_t bytes) { S().videoMemoryInUse -= std::min(bytes, S().videoMemoryInUse); }
-size_t VideoMemoryInUse() { return S().videoMemoryInUse; }
+void FreeVideoMemory(size_t bytes) {
+  S().videoMemoryInUse -= std::min(bytes, S().videoMemoryInUse);
+}
+size_t VideoMemoryInUse() {
+  return S().videoMemoryInUse;
+}
 
 }  // namespace ddraw

@@ -35,7 +35,9 @@ uint32_t Reduce(uint32_t value8, DWORD mask) {
 
 }  // namespace
 
-const FormatInfo& Info(Format format) { return kFormats[static_cast<int>(format)]; }
+const FormatInfo& Info(Format format) {
+  return kFormats[static_cast<int>(format)];
+}
 
 bool FormatFromPixelFormat(const DDPIXELFORMAT& pf, Format* format) {
   if (pf.dwSize != sizeof(DDPIXELFORMAT)) return false;
@@ -76,11 +78,20 @@ void DescribeFormat(Format format, DDPIXELFORMAT* pf) {
 
 bool FormatForDepth(DWORD bitsPerPixel, Format* format) {
   switch (bitsPerPixel) {
-    case 15: *format = Format::X1R5G5B5; return true;
-    case 16: *format = Format::R5G6B5; return true;
-    case 24: *format = Format::R8G8B8; return true;
-    case 32: *format = Format::X8R8G8B8; return true;
-    default: return false;
+    case 15:
+      *format = Format::X1R5G5B5;
+      return true;
+    case 16:
+      *format = Format::R5G6B5;
+      return true;
+    case 24:
+      *format = Format::R8G8B8;
+      return true;
+    case 32:
+      *format = Format::X8R8G8B8;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -90,8 +101,8 @@ DWORD SignificantBits(const FormatInfo& info) {
 }
 
 uint32_t ToArgb(const FormatInfo& info, uint32_t raw) {
-  return Expand(raw, info.aMask, 0xFF) << 24 | Expand(raw, info.rMask, 0) << 16 | Expand(raw, info.gMask, 0) << 8 |
-         Expand(raw, info.bMask, 0);
+  return Expand(raw, info.aMask, 0xFF) << 24 | Expand(raw, info.rMask, 0) << 16 |
+         Expand(raw, info.gMask, 0) << 8 | Expand(raw, info.bMask, 0);
 }
 
 uint32_t FromArgb(const FormatInfo& info, uint32_t argb) {

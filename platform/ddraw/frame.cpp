@@ -60,7 +60,8 @@ void ScaleFrame(const PixelView& source, int width, int height, Frame* frame) {
   const int w = fit.right - fit.left, h = fit.bottom - fit.top;
   if (w != source.width || h != source.height) {
     pixman_transform_t t;
-    pixman_transform_init_scale(&t, static_cast<pixman_fixed_t>((static_cast<int64_t>(source.width) << 16) / w),
+    pixman_transform_init_scale(&t,
+                                static_cast<pixman_fixed_t>((static_cast<int64_t>(source.width) << 16) / w),
                                 static_cast<pixman_fixed_t>((static_cast<int64_t>(source.height) << 16) / h));
     pixman_image_set_transform(s.get(), &t);
     pixman_image_set_filter(s.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
@@ -73,8 +74,8 @@ void CutFrame(const PixelView& source, const RECT& rect, Frame* frame) {
   Resize(frame, rect.right - rect.left, rect.bottom - rect.top);
   Image s = WrapView(source);
   Image d = WrapFrame(frame);
-  pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), rect.left, rect.top, 0, 0, 0, 0, frame->width,
-                           frame->height);
+  pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), rect.left, rect.top, 0, 0, 0, 0,
+                           frame->width, frame->height);
 }
 
 }  // namespace ddraw

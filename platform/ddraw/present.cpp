@@ -21,7 +21,9 @@ PresentedRecord& Record() {
 
 }  // namespace
 
-const PresentedRecord& LastPresented() { return Record(); }
+const PresentedRecord& LastPresented() {
+  return Record();
+}
 
 void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView& screen) {
   host::Rect area;
@@ -39,7 +41,8 @@ void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView
   }
   record.window = window;
   ++record.count;
-  const host::Image image{record.frame.pixels.data(), record.frame.width, record.frame.height, record.frame.width * 4};
+  const host::Image image{record.frame.pixels.data(), record.frame.width, record.frame.height,
+                          record.frame.width * 4};
   host.PresentImage(window, image,
                     host::Rect{record.dest.left, record.dest.top, record.frame.width, record.frame.height});
 }
@@ -51,7 +54,8 @@ void PresentPrimary(const Surface& primary) {
   HWND window = primary.AttachedClipper() ? primary.AttachedClipper()->Window() : nullptr;
   if (!window) window = owner->Window();
   if (!window) return;
-  Present(*host, static_cast<host::NativeId>(reinterpret_cast<uintptr_t>(window)), owner->Exclusive(), primary.View());
+  Present(*host, static_cast<host::NativeId>(reinterpret_cast<uintptr_t>(window)), owner->Exclusive(),
+          primary.View());
 }
 
 }  // namespace ddraw

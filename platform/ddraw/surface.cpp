@@ -15,10 +15,12 @@ namespace ddraw {
 
 namespace {
 
-constexpr DWORD kDescSize32 = 124;  // DDSURFACEDESC2 on 32-bit Windows
+constexpr DWORD kDescSize32 = 124;   // DDSURFACEDESC2 on 32-bit Windows
 constexpr DWORD kBltFxSize32 = 100;  // DDBLTFX on 32-bit Windows
 
-bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool Empty(const RECT& r) {
+  return r.left >= r.right || r.top >= r.bottom;
+}
 
 bool Inside(const RECT& r, int width, int height) {
   return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
@@ -29,14 +31,11 @@ RECT Intersect(const RECT& a, const RECT& b) {
               std::min(a.bottom, b.bottom)};
 }
 
-// A source edge moved along with its destination edge, in the proportion of a stretch.
-LONG Scale(LONG srcStart, LONG srcSize, LONG dstOffset, LONG dstSize) {
-  return srcStart + static_cast<LONG>(static_cast<int64_t>(dstOffset) * srcSize / dstSize);
-}
-
 }  // namespace
 
-bool SizeIs(DWORD size, size_t ours, DWORD windows32) { return size == ours || size == windows32; }
+bool SizeIs(DWORD size, size_t ours, DWORD windows32) {
+  return size == ours || size == windows32;
+}
 
 Surface* Surface::Create(DirectDraw* owner, const Spec& spec) {
   Surface* surface = new (std::nothrow) Surface(owner, spec);
@@ -75,8 +74,12 @@ Surface::~Surface() {
   if (owner_ && Primary()) owner_->PrimaryReleased(this);
 }
 
-void Surface::MarkLost() { lost_ = true; }
-void Surface::Orphan() { owner_ = nullptr; }
+void Surface::MarkLost() {
+  lost_ = true;
+}
+void Surface::Orphan() {
+  owner_ = nullptr;
+}
 
 HRESULT Surface::Usable() const {
   if (!owner_) return DDERR_INVALIDOBJECT;
@@ -100,7 +103,9 @@ HRESULT Surface::QueryInterface(REFIID riid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG Surface::AddRef() { return ++refs_; }
+ULONG Surface::AddRef() {
+  return ++refs_;
+}
 
 ULONG Surface::Release() {
   const ULONG left = --refs_;
@@ -252,24 +257,16 @@ HRESULT Surface::ReleaseDC(HDC dc) {
 HRESULT Surface::ClipDestination(RECT* dst, RECT* src) const {
   if (!clipper_) return Inside(*dst, view_.width, view_.height) ? DD_OK : DDERR_INVALIDRECT;
   if (!clipper_->Window()) return DDERR_NOCLIPLIST;
+  // The window's client area, in the surface's (screen) coordinates; a window that is not on the
+  // screen leaves nothing to draw.
   RECT area;
-  RECT bounds{0, 0, view_.width, view_.height};
-  bounds = clipper_->ClientArea(&area) ? Intersect(bounds, area) : RECT{0, 0, 0, 0};
-  const RECT clipped = Intersect(*dst, bounds);
-  if (Empty(clipped)) return S_FALSE;
-  if (src) {
-    const RECT s = *src;
-    const LONG sw = s.right - s.left, sh = s.bottom - s.top;
-    const LONG dw = dst->right - dst->left, dh = dst->bottom - dst->top;
-    *src = RECT{Scale(s.left, sw, clipped.left - dst->left, dw), Scale(s.top, sh, clipped.top - dst->top, dh),
-                Scale(s.left, sw, clipped.right - dst->left, dw), Scale(s.top, sh, clipped.bottom - dst->top, dh)};
-    if (Empty(*src)) return S_FALSE;
-  }
-  *dst = clipped;
-  return DD_OK;
+  if (!clipper_->ClientArea(&area)) return S_FALSE;
+  const RECT bounds = Intersect(RECT{0, 0, view_.width, view_.height}, area);
+  return ClipToBounds(dst, src, bounds) ? DD_OK : S_FALSE;
 }
 
-HRESULT Surface::Blt(LPRECT dstRect, LPDIRECTDRAWSURFACE7 srcSurface, LPRECT srcRect, DWORD flags, LPDDBLTFX fx) {
+HRESULT Surface::Blt(LPRECT dstRect, LPDIRECTDRAWSURFACE7 srcSurface, LPRECT srcRect, DWORD flags,
+                     LPDDBLTFX fx) {
   if (HRESULT hr = InjectedFailure("IDirectDrawSurface7::Blt"); FAILED(hr)) return hr;
   constexpr DWORD kKnown = DDBLT_ALPHADEST | DDBLT_ALPHADESTCONSTOVERRIDE | DDBLT_ALPHADESTNEG |
                            DDBLT_ALPHADESTSURFACEOVERRIDE | DDBLT_ALPHAEDGEBLEND | DDBLT_ALPHASRC |
@@ -277,8 +274,8 @@ HRESULT Surface::Blt(LPRECT dstRect, LPDIRECTDRAWSURFACE7 srcSurface, LPRECT src
                            DDBLT_ASYNC | DDBLT_COLORFILL | DDBLT_DDFX | DDBLT_DDROPS | DDBLT_KEYDEST |
                            DDBLT_KEYDESTOVERRIDE | DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE | DDBLT_ROP |
                            DDBLT_ROTATIONANGLE | DDBLT_ZBUFFER | DDBLT_ZBUFFERDESTCONSTOVERRIDE |
-                           DDBLT_ZBUFFERDESTOVERRIDE | DDBLT_ZBUFFERSRCCONSTOVERRIDE | DDBLT_ZBUFFERSRCOVERRIDE |
-                           DDBLT_WAIT | DDBLT_DEPTHFILL | DDBLT_DONOTWAIT;
+                           DDBLT_ZBUFFERDESTOVERRIDE | DDBLT_ZBUFFERSRCCONSTOVERRIDE |
+                           DDBLT_ZBUFFERSRCOVERRIDE | DDBLT_WAIT | DDBLT_DEPTHFILL | DDBLT_DONOTWAIT;
   constexpr DWORD kOurs = DDBLT_ASYNC | DDBLT_COLORFILL | DDBLT_DDFX | DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE |
                           DDBLT_WAIT | DDBLT_DEPTHFILL | DDBLT_DONOTWAIT;
   if (flags & ~kKnown) return DDERR_INVALIDPARAMS;
@@ -338,7 +335,8 @@ HRESULT Surface::Blt(LPRECT dstRect, LPDIRECTDRAWSURFACE7 srcSurface, LPRECT src
 
 HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 srcSurface, LPRECT srcRect, DWORD trans) {
   if (HRESULT hr = InjectedFailure("IDirectDrawSurface7::BltFast"); FAILED(hr)) return hr;
-  constexpr DWORD kKnown = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY | DDBLTFAST_WAIT | DDBLTFAST_DONOTWAIT;
+  constexpr DWORD kKnown =
+      DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY | DDBLTFAST_WAIT | DDBLTFAST_DONOTWAIT;
   if (trans & ~kKnown) return DDERR_INVALIDPARAMS;
   if ((trans & DDBLTFAST_SRCCOLORKEY) && (trans & DDBLTFAST_DESTCOLORKEY)) return DDERR_INVALIDPARAMS;
   if ((trans & DDBLTFAST_WAIT) && (trans & DDBLTFAST_DONOTWAIT)) return DDERR_INVALIDPARAMS;
@@ -357,7 +355,8 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 srcSurface, LPRE
   const int64_t right = static_cast<int64_t>(x) + (sr.right - sr.left);
   const int64_t bottom = static_cast<int64_t>(y) + (sr.bottom - sr.top);
   if (right > view_.width || bottom > view_.height) return DDERR_INVALIDRECT;
-  const RECT dst{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right), static_cast<LONG>(bottom)};
+  const RECT dst{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right),
+                 static_cast<LONG>(bottom)};
   if (trans & DDBLTFAST_SRCCOLORKEY) {
     if (!src->srcKey_) return DDERR_NOCOLORKEY;
     CopyRectKeyed(view_, dst, src->view_, sr, src->srcKey_->dwColorSpaceLowValue);
@@ -368,7 +367,9 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 srcSurface, LPRE
   return DD_OK;
 }
 
-HRESULT Surface::BltBatch(LPDDBLTBATCH, DWORD, DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Surface::BltBatch(LPDDBLTBATCH, DWORD, DWORD) {
+  return DDERR_UNSUPPORTED;
+}
 
 HRESULT Surface::GetBltStatus(DWORD flags) {
   if (flags != DDGBS_CANBLT && flags != DDGBS_ISBLTDONE) return DDERR_INVALIDPARAMS;
@@ -445,7 +446,8 @@ HRESULT Surface::AddAttachedSurface(LPDIRECTDRAWSURFACE7 attached) {
   if (HRESULT hr = z->Usable(); FAILED(hr)) return hr;
   if (z == depth_) return DDERR_SURFACEALREADYATTACHED;
   if (z == this || depth_ || z->depthParent_ || z->owner_ != owner_) return DDERR_CANNOTATTACHSURFACE;
-  if (!(z->caps_.dwCaps & DDSCAPS_ZBUFFER) || (caps_.dwCaps & DDSCAPS_ZBUFFER)) return DDERR_CANNOTATTACHSURFACE;
+  if (!(z->caps_.dwCaps & DDSCAPS_ZBUFFER) || (caps_.dwCaps & DDSCAPS_ZBUFFER))
+    return DDERR_CANNOTATTACHSURFACE;
   if (z->view_.width != view_.width || z->view_.height != view_.height) return DDERR_CANNOTATTACHSURFACE;
   z->AddRef();
   z->depthParent_ = this;
@@ -490,30 +492,68 @@ HRESULT Surface::GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* attac
 
 // --- What this display does not have ---------------------------------------------------------
 
-HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7, DWORD) { return DDERR_NOTFLIPPABLE; }
-HRESULT Surface::GetFlipStatus(DWORD) { return DDERR_NOTFLIPPABLE; }
-HRESULT Surface::AddOverlayDirtyRect(LPRECT) { return DDERR_UNSUPPORTED; }
-HRESULT Surface::EnumOverlayZOrders(DWORD, LPVOID, LPDDENUMSURFACESCALLBACK7) { return DDERR_NOTAOVERLAYSURFACE; }
-HRESULT Surface::GetOverlayPosition(LPLONG, LPLONG) { return DDERR_NOTAOVERLAYSURFACE; }
-HRESULT Surface::SetOverlayPosition(LONG, LONG) { return DDERR_NOTAOVERLAYSURFACE; }
+HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7, DWORD) {
+  return DDERR_NOTFLIPPABLE;
+}
+HRESULT Surface::GetFlipStatus(DWORD) {
+  return DDERR_NOTFLIPPABLE;
+}
+HRESULT Surface::AddOverlayDirtyRect(LPRECT) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT Surface::EnumOverlayZOrders(DWORD, LPVOID, LPDDENUMSURFACESCALLBACK7) {
+  return DDERR_NOTAOVERLAYSURFACE;
+}
+HRESULT Surface::GetOverlayPosition(LPLONG, LPLONG) {
+  return DDERR_NOTAOVERLAYSURFACE;
+}
+HRESULT Surface::SetOverlayPosition(LONG, LONG) {
+  return DDERR_NOTAOVERLAYSURFACE;
+}
 HRESULT Surface::UpdateOverlay(LPRECT, LPDIRECTDRAWSURFACE7, LPRECT, DWORD, LPDDOVERLAYFX) {
   return DDERR_NOTAOVERLAYSURFACE;
 }
-HRESULT Surface::UpdateOverlayDisplay(DWORD) { return DDERR_NOTAOVERLAYSURFACE; }
-HRESULT Surface::UpdateOverlayZOrder(DWORD, LPDIRECTDRAWSURFACE7) { return DDERR_NOTAOVERLAYSURFACE; }
-HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE*) { return DDERR_NOPALETTEATTACHED; }
-HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE) { return DDERR_UNSUPPORTED; }
-HRESULT Surface::Initialize(LPDIRECTDRAW, LPDDSURFACEDESC2) { return DDERR_ALREADYINITIALIZED; }
-HRESULT Surface::SetSurfaceDesc(LPDDSURFACEDESC2, DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Surface::SetPrivateData(REFGUID, LPVOID, DWORD, DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Surface::GetPrivateData(REFGUID, LPVOID, LPDWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Surface::FreePrivateData(REFGUID) { return DDERR_UNSUPPORTED; }
-HRESULT Surface::GetUniquenessValue(LPDWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Surface::ChangeUniquenessValue() { return DDERR_UNSUPPORTED; }
+HRESULT Surface::UpdateOverlayDisplay(DWORD) {
+  return DDERR_NOTAOVERLAYSURFACE;
+}
+HRESULT Surface::UpdateOverlayZOrder(DWORD, LPDIRECTDRAWSURFACE7) {
+  return DDERR_NOTAOVERLAYSURFACE;
+}
+HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE*) {
+  return DDERR_NOPALETTEATTACHED;
+}
+HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT Surface::Initialize(LPDIRECTDRAW, LPDDSURFACEDESC2) {
+  return DDERR_ALREADYINITIALIZED;
+}
+HRESULT Surface::SetSurfaceDesc(LPDDSURFACEDESC2, DWORD) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT Surface::SetPrivateData(REFGUID, LPVOID, DWORD, DWORD) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT Surface::GetPrivateData(REFGUID, LPVOID, LPDWORD) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT Surface::FreePrivateData(REFGUID) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT Surface::GetUniquenessValue(LPDWORD) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT Surface::ChangeUniquenessValue() {
+  return DDERR_UNSUPPORTED;
+}
 
 // Surface memory is always resident.
-HRESULT Surface::PageLock(DWORD flags) { return flags ? DDERR_INVALIDPARAMS : Usable(); }
-HRESULT Surface::PageUnlock(DWORD flags) { return flags ? DDERR_INVALIDPARAMS : Usable(); }
+HRESULT Surface::PageLock(DWORD flags) {
+  return flags ? DDERR_INVALIDPARAMS : Usable();
+}
+HRESULT Surface::PageUnlock(DWORD flags) {
+  return flags ? DDERR_INVALIDPARAMS : Usable();
+}
 
 // Priority and level of detail belong to managed textures only.
 HRESULT Surface::SetPriority(DWORD priority) {

@@ -37,7 +37,8 @@ class Surface final : public IDirectDrawSurface7 {
   HRESULT STDMETHODCALLTYPE Blt(LPRECT dstRect, LPDIRECTDRAWSURFACE7 src, LPRECT srcRect, DWORD flags,
                                 LPDDBLTFX fx) override;
   HRESULT STDMETHODCALLTYPE BltBatch(LPDDBLTBATCH batch, DWORD count, DWORD flags) override;
-  HRESULT STDMETHODCALLTYPE BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 src, LPRECT srcRect, DWORD trans) override;
+  HRESULT STDMETHODCALLTYPE BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 src, LPRECT srcRect,
+                                    DWORD trans) override;
   HRESULT STDMETHODCALLTYPE DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE7 attached) override;
   HRESULT STDMETHODCALLTYPE EnumAttachedSurfaces(LPVOID context, LPDDENUMSURFACESCALLBACK7 callback) override;
   HRESULT STDMETHODCALLTYPE EnumOverlayZOrders(DWORD flags, LPVOID context,
@@ -64,8 +65,8 @@ class Surface final : public IDirectDrawSurface7 {
   HRESULT STDMETHODCALLTYPE SetOverlayPosition(LONG x, LONG y) override;
   HRESULT STDMETHODCALLTYPE SetPalette(LPDIRECTDRAWPALETTE palette) override;
   HRESULT STDMETHODCALLTYPE Unlock(LPRECT rect) override;
-  HRESULT STDMETHODCALLTYPE UpdateOverlay(LPRECT srcRect, LPDIRECTDRAWSURFACE7 dst, LPRECT dstRect, DWORD flags,
-                                          LPDDOVERLAYFX fx) override;
+  HRESULT STDMETHODCALLTYPE UpdateOverlay(LPRECT srcRect, LPDIRECTDRAWSURFACE7 dst, LPRECT dstRect,
+                                          DWORD flags, LPDDOVERLAYFX fx) override;
   HRESULT STDMETHODCALLTYPE UpdateOverlayDisplay(DWORD flags) override;
   HRESULT STDMETHODCALLTYPE UpdateOverlayZOrder(DWORD flags, LPDIRECTDRAWSURFACE7 reference) override;
   HRESULT STDMETHODCALLTYPE GetDDInterface(LPVOID* dd) override;

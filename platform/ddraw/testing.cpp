@@ -70,14 +70,17 @@ bool DesktopOverride(int* width, int* height, int* bitsPerPixel) {
 
 namespace platform::testing {
 
-void LoseAllSurfaces() { ddraw::LoseAllSurfaces(); }
+void LoseAllSurfaces() {
+  ddraw::LoseAllSurfaces();
+}
 
 void RefuseDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) {
   ddraw::I().refusedModes.emplace_back(width, height, bitsPerPixel);
 }
 
 bool SetDesktopMode(int width, int height, int bitsPerPixel) {
-  if (width <= 0 || height <= 0 || (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)) return false;
+  if (width <= 0 || height <= 0 || (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32))
+    return false;
   ddraw::I().desktop = true;
   ddraw::I().desktopWidth = width;
   ddraw::I().desktopHeight = height;
@@ -105,6 +108,8 @@ bool LastPresentedFrame(PresentedFrame* frame) {
   return true;
 }
 
-unsigned PresentedFrameCount() { return ddraw::LastPresented().count; }
+unsigned PresentedFrameCount() {
+  return ddraw::LastPresented().count;
+}
 
 }  // namespace platform::testing

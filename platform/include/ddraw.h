@@ -6,13 +6,16 @@
 #include "unknwn.h"
 
 // --- Interface identifiers -------------------------------------------------------------------
-inline constexpr IID IID_IDirectDraw = {0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+inline constexpr IID IID_IDirectDraw = {
+    0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 inline constexpr IID IID_IDirectDrawClipper = {
     0x6C14DB85, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-inline constexpr IID IID_IDirectDraw7 = {0x15E65EC0, 0x3B9C, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
+inline constexpr IID IID_IDirectDraw7 = {
+    0x15E65EC0, 0x3B9C, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
 inline constexpr IID IID_IDirectDrawSurface7 = {
     0x06675A80, 0x3B9B, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
-inline constexpr IID IID_IDirect3D7 = {0xF5049E77, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
+inline constexpr IID IID_IDirect3D7 = {
+    0xF5049E77, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
 
 // --- Results ---------------------------------------------------------------------------------
 #define _FACDD 0x876
@@ -407,8 +410,8 @@ typedef struct tagDDDEVICEIDENTIFIER2 {
 typedef BOOL(WINAPI* LPDDENUMCALLBACKEXA)(GUID* lpGUID, LPSTR lpDriverDescription, LPSTR lpDriverName,
                                           LPVOID lpContext, HMONITOR hm);
 typedef HRESULT(WINAPI* LPDDENUMMODESCALLBACK2)(LPDDSURFACEDESC2 lpDDSurfaceDesc, LPVOID lpContext);
-typedef HRESULT(WINAPI* LPDDENUMSURFACESCALLBACK7)(LPDIRECTDRAWSURFACE7 lpDDSurface, LPDDSURFACEDESC2 lpDDSurfaceDesc,
-                                                   LPVOID lpContext);
+typedef HRESULT(WINAPI* LPDDENUMSURFACESCALLBACK7)(LPDIRECTDRAWSURFACE7 lpDDSurface,
+                                                   LPDDSURFACEDESC2 lpDDSurfaceDesc, LPVOID lpContext);
 
 // --- Surface description flags (DDSD_*) ------------------------------------------------------
 #define DDSD_CAPS 0x00000001l
@@ -480,8 +483,8 @@ typedef HRESULT(WINAPI* LPDDENUMSURFACESCALLBACK7)(LPDIRECTDRAWSURFACE7 lpDDSurf
 #define DDSCAPS2_CUBEMAP_NEGATIVEY 0x00002000l
 #define DDSCAPS2_CUBEMAP_POSITIVEZ 0x00004000l
 #define DDSCAPS2_CUBEMAP_NEGATIVEZ 0x00008000l
-#define DDSCAPS2_CUBEMAP_ALLFACES                                                                      \
-  (DDSCAPS2_CUBEMAP_POSITIVEX | DDSCAPS2_CUBEMAP_NEGATIVEX | DDSCAPS2_CUBEMAP_POSITIVEY |             \
+#define DDSCAPS2_CUBEMAP_ALLFACES                                                         \
+  (DDSCAPS2_CUBEMAP_POSITIVEX | DDSCAPS2_CUBEMAP_NEGATIVEX | DDSCAPS2_CUBEMAP_POSITIVEY | \
    DDSCAPS2_CUBEMAP_NEGATIVEY | DDSCAPS2_CUBEMAP_POSITIVEZ | DDSCAPS2_CUBEMAP_NEGATIVEZ)
 #define DDSCAPS2_MIPMAPSUBLEVEL 0x00010000l
 #define DDSCAPS2_D3DTEXTUREMANAGE 0x00020000l
@@ -686,9 +689,11 @@ struct IDirectDraw7 : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CreateClipper(DWORD dwFlags, LPDIRECTDRAWCLIPPER* lplpDDClipper,
                                                   IUnknown* pUnkOuter) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreatePalette(DWORD dwFlags, LPPALETTEENTRY lpDDColorArray,
-                                                  LPDIRECTDRAWPALETTE* lplpDDPalette, IUnknown* pUnkOuter) = 0;
+                                                  LPDIRECTDRAWPALETTE* lplpDDPalette,
+                                                  IUnknown* pUnkOuter) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC2 lpDDSurfaceDesc2,
-                                                  LPDIRECTDRAWSURFACE7* lplpDDSurface, IUnknown* pUnkOuter) = 0;
+                                                  LPDIRECTDRAWSURFACE7* lplpDDSurface,
+                                                  IUnknown* pUnkOuter) = 0;
   virtual HRESULT STDMETHODCALLTYPE DuplicateSurface(LPDIRECTDRAWSURFACE7 lpDDSurface,
                                                      LPDIRECTDRAWSURFACE7* lplpDupDDSurface) = 0;
   virtual HRESULT STDMETHODCALLTYPE EnumDisplayModes(DWORD dwFlags, LPDDSURFACEDESC2 lpDDSurfaceDesc2,
@@ -707,15 +712,17 @@ struct IDirectDraw7 : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Initialize(GUID* lpGUID) = 0;
   virtual HRESULT STDMETHODCALLTYPE RestoreDisplayMode() = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hWnd, DWORD dwFlags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD dwWidth, DWORD dwHeight, DWORD dwBPP, DWORD dwRefreshRate,
-                                                   DWORD dwFlags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD dwWidth, DWORD dwHeight, DWORD dwBPP,
+                                                   DWORD dwRefreshRate, DWORD dwFlags) = 0;
   virtual HRESULT STDMETHODCALLTYPE WaitForVerticalBlank(DWORD dwFlags, HANDLE hEvent) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetAvailableVidMem(LPDDSCAPS2 lpDDSCaps2, LPDWORD lpdwTotal, LPDWORD lpdwFree) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetAvailableVidMem(LPDDSCAPS2 lpDDSCaps2, LPDWORD lpdwTotal,
+                                                       LPDWORD lpdwFree) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetSurfaceFromDC(HDC hdc, LPDIRECTDRAWSURFACE7* lpDDS) = 0;
   virtual HRESULT STDMETHODCALLTYPE RestoreAllSurfaces() = 0;
   virtual HRESULT STDMETHODCALLTYPE TestCooperativeLevel() = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 lpdddi, DWORD dwFlags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE StartModeTest(LPSIZE lpModesToTest, DWORD dwNumEntries, DWORD dwFlags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE StartModeTest(LPSIZE lpModesToTest, DWORD dwNumEntries,
+                                                  DWORD dwFlags) = 0;
   virtual HRESULT STDMETHODCALLTYPE EvaluateMode(DWORD dwFlags, DWORD* pSecondsUntilTimeout) = 0;
 
  protected:
@@ -726,18 +733,20 @@ struct IDirectDraw7 : public IUnknown {
 struct IDirectDrawSurface7 : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE AddAttachedSurface(LPDIRECTDRAWSURFACE7 lpDDSAttachedSurface) = 0;
   virtual HRESULT STDMETHODCALLTYPE AddOverlayDirtyRect(LPRECT lpRect) = 0;
-  virtual HRESULT STDMETHODCALLTYPE Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPRECT lpSrcRect,
-                                        DWORD dwFlags, LPDDBLTFX lpDDBltFx) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface,
+                                        LPRECT lpSrcRect, DWORD dwFlags, LPDDBLTFX lpDDBltFx) = 0;
   virtual HRESULT STDMETHODCALLTYPE BltBatch(LPDDBLTBATCH lpDDBltBatch, DWORD dwCount, DWORD dwFlags) = 0;
   virtual HRESULT STDMETHODCALLTYPE BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE7 lpDDSrcSurface,
                                             LPRECT lpSrcRect, DWORD dwTrans) = 0;
-  virtual HRESULT STDMETHODCALLTYPE DeleteAttachedSurface(DWORD dwFlags, LPDIRECTDRAWSURFACE7 lpDDSAttachedSurface) = 0;
-  virtual HRESULT STDMETHODCALLTYPE EnumAttachedSurfaces(LPVOID lpContext,
-                                                         LPDDENUMSURFACESCALLBACK7 lpEnumSurfacesCallback) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DeleteAttachedSurface(DWORD dwFlags,
+                                                          LPDIRECTDRAWSURFACE7 lpDDSAttachedSurface) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  EnumAttachedSurfaces(LPVOID lpContext, LPDDENUMSURFACESCALLBACK7 lpEnumSurfacesCallback) = 0;
   virtual HRESULT STDMETHODCALLTYPE EnumOverlayZOrders(DWORD dwFlags, LPVOID lpContext,
                                                        LPDDENUMSURFACESCALLBACK7 lpfnCallback) = 0;
   virtual HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE7 lpDDSurfaceTargetOverride, DWORD dwFlags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS2 lpDDSCaps, LPDIRECTDRAWSURFACE7* lplpDDAttachedSurface) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS2 lpDDSCaps,
+                                                       LPDIRECTDRAWSURFACE7* lplpDDAttachedSurface) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetBltStatus(DWORD dwFlags) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetCaps(LPDDSCAPS2 lpDDSCaps) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetClipper(LPDIRECTDRAWCLIPPER* lplpDDClipper) = 0;
@@ -760,15 +769,19 @@ struct IDirectDrawSurface7 : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetPalette(LPDIRECTDRAWPALETTE lpDDPalette) = 0;
   virtual HRESULT STDMETHODCALLTYPE Unlock(LPRECT lpRect) = 0;
   virtual HRESULT STDMETHODCALLTYPE UpdateOverlay(LPRECT lpSrcRect, LPDIRECTDRAWSURFACE7 lpDDDestSurface,
-                                                  LPRECT lpDestRect, DWORD dwFlags, LPDDOVERLAYFX lpDDOverlayFx) = 0;
+                                                  LPRECT lpDestRect, DWORD dwFlags,
+                                                  LPDDOVERLAYFX lpDDOverlayFx) = 0;
   virtual HRESULT STDMETHODCALLTYPE UpdateOverlayDisplay(DWORD dwFlags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE UpdateOverlayZOrder(DWORD dwFlags, LPDIRECTDRAWSURFACE7 lpDDSReference) = 0;
+  virtual HRESULT STDMETHODCALLTYPE UpdateOverlayZOrder(DWORD dwFlags,
+                                                        LPDIRECTDRAWSURFACE7 lpDDSReference) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDDInterface(LPVOID* lplpDD) = 0;
   virtual HRESULT STDMETHODCALLTYPE PageLock(DWORD dwFlags) = 0;
   virtual HRESULT STDMETHODCALLTYPE PageUnlock(DWORD dwFlags) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetSurfaceDesc(LPDDSURFACEDESC2 lpDDsd2, DWORD dwFlags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guidTag, LPVOID lpData, DWORD cbSize, DWORD dwFlags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guidTag, LPVOID lpBuffer, LPDWORD lpcbBufferSize) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guidTag, LPVOID lpData, DWORD cbSize,
+                                                   DWORD dwFlags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guidTag, LPVOID lpBuffer,
+                                                   LPDWORD lpcbBufferSize) = 0;
   virtual HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID guidTag) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetUniquenessValue(LPDWORD lpValue) = 0;
   virtual HRESULT STDMETHODCALLTYPE ChangeUniquenessValue() = 0;
@@ -797,4 +810,5 @@ struct IDirectDrawClipper : public IUnknown {
 // --- Entry points ----------------------------------------------------------------------------
 HRESULT WINAPI DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA lpCallback, LPVOID lpContext, DWORD dwFlags);
 HRESULT WINAPI DirectDrawCreateEx(GUID* lpGuid, LPVOID* lplpDD, REFIID iid, IUnknown* pUnkOuter);
-HRESULT WINAPI DirectDrawCreateClipper(DWORD dwFlags, LPDIRECTDRAWCLIPPER* lplpDDClipper, IUnknown* pUnkOuter);
+HRESULT WINAPI DirectDrawCreateClipper(DWORD dwFlags, LPDIRECTDRAWCLIPPER* lplpDDClipper,
+                                       IUnknown* pUnkOuter);
