@@ -55,18 +55,29 @@ void ScaleFrame(const PixelView& source, int width, int height, Frame* frame) {
   Black(frame, 0, fit.bottom, width, height - fit.bottom);
   Black(frame, 0, fit.top, fit.left, fit.bottom - fit.top);
   Black(frame, fit.right, fit.top, width - fit.right, fit.bottom - fit.top);
-  Image s = WrapView(source);
-  Image d = WrapFrame(frame);
   const int w = fit.right - fit.left, h = fit.bottom - fit.top;
-  if (w != source.width || h != source.height) {
-    pixman_transform_t t;
-    pixman_transform_init_scale(&t,
-                                static_cast<pixman_fixed_t>((static_cast<int64_t>(source.width) << 16) / w),
-                                static_cast<pixman_fixed_t>((static_cast<int64_t>(source.height) << 16) / h));
-    pixman_image_set_transform(s.get(), &t);
-    pixman_image_set_filter(s.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(s.get(), PIXMAN_REPEAT_PAD);
+  Image d = WrapFrame(frame);
+  if (w == source.width && h == source.height) {
+    Image s = WrapView(source);
+    pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), 0, 0, 0, 0, fit.left, fit.top, w, h);
+    return;
   }
+  // Convert first, then scale 32-bit pixels: pixman's fast bilinear paths are for X8R8G8B8 sources.
+  Image s = WrapView(source);
+  if (source.format != Format::X8R8G8B8) {
+    static thread_local Frame converted;
+    Resize(&converted, source.width, source.height);
+    Image c = WrapFrame(&converted);
+    pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, c.get(), 0, 0, 0, 0, 0, 0, source.width,
+                             source.height);
+    s = std::move(c);
+  }
+  pixman_transform_t t;
+  pixman_transform_init_scale(&t, static_cast<pixman_fixed_t>((static_cast<int64_t>(source.width) << 16) / w),
+                              static_cast<pixman_fixed_t>((static_cast<int64_t>(source.height) << 16) / h));
+  pixman_image_set_transform(s.get(), &t);
+  pixman_image_set_filter(s.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(s.get(), PIXMAN_REPEAT_PAD);
   pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), 0, 0, 0, 0, fit.left, fit.top, w, h);
 }
 
