@@ -146,6 +146,7 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
   // One display, no separate focus and device windows.
   if (flags & (DDSCL_SETFOCUSWINDOW | DDSCL_SETDEVICEWINDOW | DDSCL_CREATEDEVICEWINDOW))
     return DDERR_UNSUPPORTED;
+  // The window is taken as given, not looked up: frames for a window that is not there go nowhere.
   if (exclusive && !window) return DDERR_INVALIDPARAMS;
   if (exclusive) {
     DirectDraw* owner = ExclusiveOwner();
@@ -333,14 +334,7 @@ HRESULT DirectDraw::CreateSurfaceChecked(const DDSURFACEDESC2& desc, Surface** o
     if (spec.videoMemory) FreeVideoMemory(bytes);
     return spec.videoMemory ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
   }
-  if (flags & DDSD_CKSRCBLT) {
-    DDCOLORKEY key = desc.ddckCKSrcBlt;
-    surface->SetColorKey(DDCKEY_SRCBLT, &key);
-  }
-  if (flags & DDSD_CKDESTBLT) {
-    DDCOLORKEY key = desc.ddckCKDestBlt;
-    surface->SetColorKey(DDCKEY_DESTBLT, &key);
-  }
+  surface->TakeKeys(desc);
   if (c & DDSCAPS_PRIMARYSURFACE) primary_ = surface;
   *out = surface;
   return DD_OK;

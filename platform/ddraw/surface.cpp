@@ -74,6 +74,13 @@ Surface::~Surface() {
   if (owner_ && Primary()) owner_->PrimaryReleased(this);
 }
 
+void Surface::TakeKeys(const DDSURFACEDESC2& desc) {
+  if (desc.dwFlags & DDSD_CKSRCBLT)
+    srcKey_ = DDCOLORKEY{desc.ddckCKSrcBlt.dwColorSpaceLowValue, desc.ddckCKSrcBlt.dwColorSpaceLowValue};
+  if (desc.dwFlags & DDSD_CKDESTBLT)
+    dstKey_ = DDCOLORKEY{desc.ddckCKDestBlt.dwColorSpaceLowValue, desc.ddckCKDestBlt.dwColorSpaceLowValue};
+}
+
 void Surface::MarkLost() {
   lost_ = true;
 }

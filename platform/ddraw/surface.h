@@ -92,6 +92,8 @@ class Surface final : public IDirectDrawSurface7 {
   Clipper* AttachedClipper() const { return clipper_; }
   Surface* AttachedDepth() const { return depth_; }
   HDC DeviceContext() const { return dc_; }
+  // The colour keys a creation request named (DDSD_CKSRCBLT, DDSD_CKDESTBLT).
+  void TakeKeys(const DDSURFACEDESC2& desc);
   // The display went away or changed: the memory stays, every pixel operation answers
   // DDERR_SURFACELOST until Restore. A lock or device context still out is dropped.
   void MarkLost();
