@@ -93,5 +93,35 @@ void RenderAudio(DWORD frames);
 WAVEFORMATEX CapturedFormat();
 std::vector<BYTE> CapturedAudio();
 void ClearCapturedAudio();
+// --- DirectDraw ------------------------------------------------------------------------------
+// Every surface is lost, as when another program takes the display; IsLost and every pixel
+// operation answer DDERR_SURFACELOST until Restore.
+void LoseAllSurfaces();
+// SetDisplayMode refuses this mode with DDERR_INVALIDMODE, and EnumDisplayModes leaves it out.
+void RefuseDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel);
+// The desktop that DirectDraw sees instead of the host's screen: the windowed primary surface
+// takes this size and depth (16, 24 or 32; false for other depths and sizes).
+bool SetDesktopMode(int width, int height, int bitsPerPixel);
+// The nth call from now of `call` fails with `result` (nth 1: the next one). Names:
+// "DirectDrawCreateEx", "IDirectDraw7::SetCooperativeLevel", "IDirectDraw7::SetDisplayMode",
+// "IDirectDraw7::CreateSurface", "IDirectDraw7::CreateClipper", "IDirectDraw7::WaitForVerticalBlank",
+// "IDirectDrawClipper::SetHWnd", "IDirectDrawSurface7::SetClipper", "IDirectDrawSurface7::GetPixelFormat",
+// "IDirectDrawSurface7::Lock", "IDirectDrawSurface7::GetDC", "IDirectDrawSurface7::Blt",
+// "IDirectDrawSurface7::BltFast", "IDirectDrawSurface7::SetColorKey",
+// "IDirectDrawSurface7::AddAttachedSurface".
+void FailDirectDrawCall(const std::string& call, int nth, HRESULT result);
+// Every CreateSurface asking for all of `caps` (DDSCAPS_*) fails with `result`; caps 0 stops it.
+void FailSurfacesWithCaps(DWORD caps, HRESULT result);
+// The last frame presentation handed to the host: X8R8G8B8 pixels (the top byte is not defined),
+// the window, and where in its client area the frame went.
+struct PresentedFrame {
+  HWND window = nullptr;
+  RECT dest = {};
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+bool LastPresentedFrame(PresentedFrame* frame);
+unsigned PresentedFrameCount();
 
 }  // namespace platform::testing
