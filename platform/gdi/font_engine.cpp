@@ -37,8 +37,6 @@ FT_Library Library() {
 struct Match {
   std::string file;
   int index = 0;
-  bool bold = false;    // the face itself is bold
-  bool italic = false;  // the face itself slants
 };
 
 // fontconfig's answer for a pattern, asked once per pattern and style.
@@ -61,14 +59,11 @@ bool Resolve(const std::string& pattern, bool bold, bool italic, Match* out) {
   FcPatternDestroy(wanted);
   if (found == nullptr) return false;
   FcChar8* file = nullptr;
-  int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+  int index = 0;
   bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch;
   FcPatternGetInteger(found, FC_INDEX, 0, &index);
-  FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-  FcPatternGetInteger(found, FC_SLANT, 0, &slant);
   if (ok) {
-    Match m{reinterpret_cast<const char*>(file), index, weight >= FC_WEIGHT_DEMIBOLD,
-            slant != FC_SLANT_ROMAN};
+    Match m{reinterpret_cast<const char*>(file), index};
     answers[key] = m;
     *out = m;
   }
@@ -277,8 +272,12 @@ std::shared_ptr<Font> OpenFont(const FontSpec& spec) {
     FT_Done_Size(size);
     return nullptr;
   }
-  auto font = std::make_shared<FreeTypeFont>(face, size, em, bold && !m.bold, spec.italic && !m.italic, bold,
-                                             spec.italic);
+  // fontconfig reports a requested style even where it only means to fake it: the face's own
+  // flags tell what it really has.
+  const bool faceBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  const bool faceItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  auto font = std::make_shared<FreeTypeFont>(face, size, em, bold && !faceBold, spec.italic && !faceItalic,
+                                             bold, spec.italic);
   (*fonts)[key] = font;
   return font;
 }

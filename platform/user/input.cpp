@@ -53,8 +53,8 @@ void Key(Window* w, const host::Event& e, DWORD time) {
   if (down) pressed_since_query[vk] = pressed_since_query[GenericKey(vk)] = true;
 
   const int messageVk = GenericKey(vk);
-  // The Alt key's own press and release are system keys too.
-  const bool alt = messageVk == VK_MENU || e.alt || Down(async_keys, VK_MENU);
+  // The Alt key's own press and release are system keys too; it is held only while down.
+  const bool alt = messageVk == VK_MENU ? down : (e.alt || Down(async_keys, VK_MENU));
   const bool control = Down(async_keys, VK_CONTROL);
 
   // Keys go to the focus window; without one, to the active window as system keys.
@@ -65,7 +65,7 @@ void Key(Window* w, const host::Event& e, DWORD time) {
   Window* t = Find(target);
   if (t == nullptr || !Enabled(*t)) return;
 
-  const bool sys = noFocus || (alt && !control) || messageVk == VK_F10;
+  const bool sys = noFocus || ((alt || messageVk == VK_MENU) && !control) || messageVk == VK_F10;
   const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   DWORD bits = 1 | ((e.scancode & 0xFF) << 16);
   if (e.extended) bits |= 1u << 24;
