@@ -10,6 +10,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -47,7 +48,13 @@ bool Resolve(const std::string& pattern, bool bold, bool italic, Match* out) {
     *out = it->second;
     return true;
   }
-  if (!FcInit()) return false;
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    // Gives fontconfig's configuration back at exit, so leak checkers see a clean process.
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  if (!ready) return false;
   FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
   if (wanted == nullptr) return false;
   if (bold) FcPatternAddInteger(wanted, FC_WEIGHT, FC_WEIGHT_BOLD);

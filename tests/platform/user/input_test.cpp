@@ -126,7 +126,7 @@ TEST_F(InputTest, MouseMessagesUseClientCoordinates) {
   const std::vector<UINT> order = Sequence({WM_SETCURSOR, WM_MOUSEMOVE, WM_LBUTTONDOWN});
   const std::vector<UINT> expected = {WM_SETCURSOR, WM_MOUSEMOVE, WM_SETCURSOR, WM_LBUTTONDOWN, WM_SETCURSOR};
   EXPECT_EQ(order, expected);
-  const Call& setCursor = Calls(WM_SETCURSOR, hwnd).at(0);
+  const Call setCursor = Calls(WM_SETCURSOR, hwnd).at(0);
   EXPECT_EQ(setCursor.wParam, reinterpret_cast<WPARAM>(hwnd));
   EXPECT_EQ(setCursor.lParam, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 
