@@ -29,10 +29,6 @@ void ClearEmulatedScreen() {
   user::RelayoutForScreen();
 }
 
-bool Emulated() {
-  return emulated;
-}
-
 int ScreenWidth() {
   return emulated ? emulated_width : host::Current().ScreenWidth();
 }

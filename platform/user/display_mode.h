@@ -18,7 +18,6 @@ namespace display_mode {
 // Windows already on the screen are laid out again for the new mapping.
 void SetEmulatedScreen(int width, int height);
 void ClearEmulatedScreen();
-bool Emulated();
 
 // The screen as the Win32 calls see it.
 int ScreenWidth();

@@ -275,6 +275,37 @@ TEST_F(WindowTest, SetWindowPosMovesSizesAndKeepsOnTop) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+TEST_F(WindowTest, UpdateWindowPaintsOnlyWhatIsInvalid) {
+  HWND hwnd = MakeWindow(kClass, WS_POPUP, 0, 0, 100, 80);
+  UpdateWindow(hwnd);
+  EXPECT_TRUE(Calls(WM_PAINT).empty());  // hidden windows are not painted
+  ShowWindow(hwnd, SW_SHOWNA);
+  PAINTSTRUCT ps{};
+  SetHook([&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT*) {
+    if (msg != WM_PAINT) return false;
+    BeginPaint(h, &ps);
+    EndPaint(h, &ps);
+    return true;
+  });
+  UpdateWindow(hwnd);
+  ASSERT_EQ(Calls(WM_PAINT).size(), 1u);
+  EXPECT_EQ(ps.rcPaint.right, 100);
+  EXPECT_EQ(ps.rcPaint.bottom, 80);
+  UpdateWindow(hwnd);
+  EXPECT_EQ(Calls(WM_PAINT).size(), 1u);
+  RECT part{10, 10, 20, 30};
+  InvalidateRect(hwnd, &part, FALSE);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+  DispatchMessageA(&msg);
+  EXPECT_EQ(ps.rcPaint.left, 10);
+  EXPECT_EQ(ps.rcPaint.bottom, 30);
+  EXPECT_FALSE(ps.fErase);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  SetHook(nullptr);
+}
+
 TEST_F(WindowTest, ShowWindowReportsThePreviousStateAndCloseWindowMinimises) {
   HWND hwnd = MakeWindow(kClass, WS_POPUP, 0, 0, 100, 100);
   EXPECT_FALSE(ShowWindow(hwnd, SW_SHOW));
