@@ -72,6 +72,10 @@ struct MessageBoxCall {
 // (on the headless host: the box is printed to standard error and its default button answers).
 void SetMessageBoxResponder(std::function<int(const MessageBoxCall&)> responder);
 const std::vector<MessageBoxCall>& MessageBoxCalls();
+// On the headless host, MessageBoxA without a responder shows the real box from now on (its own
+// window and modal loop, driven by injected input to the box window) instead of printing it and
+// answering with its default button at once.
+void SetInteractiveMessageBoxes(bool interactive);
 std::vector<UINT> Beeps();
 void ClearRecords();
 

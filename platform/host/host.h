@@ -84,8 +84,9 @@ class Host {
   virtual int ScreenDepth() = 0;
   virtual int RefreshRate() = 0;
 
-  // Our own windows. CreateWindow gives 0 on failure. New windows start hidden.
-  virtual NativeId CreateWindow(const WindowSpec& spec) = 0;
+  // Our own windows. CreateWindow gives 0 on failure. New windows start hidden. (The name is
+  // in parentheses because <windows.h> defines CreateWindow as a macro.)
+  virtual NativeId(CreateWindow)(const WindowSpec& spec) = 0;
   virtual void DestroyWindow(NativeId window) = 0;
   virtual void ShowWindow(NativeId window, bool visible) = 0;
   virtual void SetArea(NativeId window, const Rect& area) = 0;

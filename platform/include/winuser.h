@@ -53,6 +53,10 @@ typedef struct tagPAINTSTRUCT {
   BYTE rgbReserved[32];
 } PAINTSTRUCT, *LPPAINTSTRUCT;
 
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+#define MAKELRESULT(l, h) ((LRESULT)(DWORD)MAKELONG(l, h))
+
 // Class styles
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
@@ -257,6 +261,11 @@ typedef struct tagPAINTSTRUCT {
 #define WA_ACTIVE 1
 #define WA_CLICKACTIVE 2
 
+// WM_SIZE wParam
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+
 // WM_SYSCOMMAND
 #define SC_SIZE 0xF000
 #define SC_MOVE 0xF010
@@ -421,6 +430,8 @@ typedef struct tagPAINTSTRUCT {
 
 // Stock cursors and icons
 #define ZO_INTRESOURCE(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define RT_GROUP_CURSOR ZO_INTRESOURCE(12)
+#define RT_GROUP_ICON ZO_INTRESOURCE(14)
 #define IDC_ARROW ZO_INTRESOURCE(32512)
 #define IDC_IBEAM ZO_INTRESOURCE(32513)
 #define IDC_WAIT ZO_INTRESOURCE(32514)
