@@ -9,13 +9,10 @@
 namespace gdi {
 namespace {
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-int64_t CeilDiv(int64_t a, int64_t b) {
-  return -FloorDiv(-a, b);
+// ceil(a / b) for b > 0. Products of two 32-bit spans need more than 64 bits.
+int64_t CeilDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  return static_cast<int64_t>((a % b != 0 && a > 0) ? q + 1 : q);
 }
 
 // ceil(v) limited to [lo, hi], for coordinates that may lie far outside the surface.
@@ -174,7 +171,7 @@ void CosmeticLine(const Surface& s, uint32_t pixel, POINT a, POINT b) {
   last = std::min<int64_t>(last, steps - 1);
   for (int64_t i = first; i <= last; ++i) {
     // The minor offset rounded to the nearest pixel; halves round back towards the start.
-    int64_t offset = CeilDiv(2 * minorDelta * i - steps, 2 * steps);
+    int64_t offset = CeilDiv(__int128{2} * minorDelta * i - steps, __int128{2} * steps);
     int64_t major = majorStart + majorSign * i;
     int64_t minor = minorStart + minorSign * offset;
     int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gdi/bmp.h"
+#include "gdi/dc.h"
 
 namespace {
 
@@ -360,6 +361,13 @@ TEST_P(Canvas, LinesClipAtTheEdges) {
   MoveToEx(dc_, -5, -5, nullptr);
   EXPECT_TRUE(LineTo(dc_, 3, 3));
   EXPECT_EQ(Row(2, 0, 4), "..#.");
+  // Far ends: the slope still puts the line through the middle rows.
+  MoveToEx(dc_, -2000000000, 10, nullptr);
+  EXPECT_TRUE(LineTo(dc_, 2000000000, 12));
+  EXPECT_EQ(Row(11, 0, kSize), std::string(kSize, '#'));
+  MoveToEx(dc_, INT32_MIN, INT32_MIN, nullptr);
+  EXPECT_TRUE(LineTo(dc_, INT32_MAX, INT32_MAX));
+  EXPECT_EQ(GetPixel(dc_, 15, 15), kBlack);
 }
 
 TEST_P(Canvas, WidePensHaveRoundEndsAndKeepTheLastPoint) {
@@ -578,6 +586,64 @@ TEST(GdiBlits, RasterOperationsCombineSourceAndDestination) {
   EXPECT_EQ(Text(dst.dc, 2, 1), (Rows{"r#"}));
   EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, NOTSRCCOPY));
   EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(0, 255, 255));
+}
+
+// --- DCs on outside targets (window and DirectDraw surfaces plug in this way) ----------------
+
+class BufferTarget : public gdi::Target {
+ public:
+  BufferTarget(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
+  bool Pixels(gdi::Surface* s) override {
+    if (lost) return false;
+    s->bits = reinterpret_cast<uint8_t*>(pixels_.data());
+    s->pitch = width_ * 2;
+    s->width = width_;
+    s->height = height_;
+    s->bitsPerPixel = 16;
+    s->redMask = 0xF800, s->greenMask = 0x07E0, s->blueMask = 0x001F;
+    return true;
+  }
+  uint16_t At(int x, int y) const { return pixels_[y * width_ + x]; }
+  bool lost = false;
+
+ private:
+  int width_, height_;
+  std::vector<uint16_t> pixels_;
+};
+
+TEST(GdiTargets, DrawIntoMemoryGdiDoesNotOwn) {
+  auto target = std::make_shared<BufferTarget>(8, 4);
+  gdi::Device device{640, 480, 16, 0xF800, 0x07E0, 0x001F};
+  HDC dc = gdi::CreateTargetDC(target, device);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 16);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 640);
+  MoveToEx(dc, 1, 2, nullptr);
+  EXPECT_TRUE(LineTo(dc, 4, 2));
+  EXPECT_EQ(target->At(1, 2), 0x0000);
+  EXPECT_EQ(SetPixel(dc, 7, 3, kWhite), RGB(0xF8, 0xFC, 0xF8));
+  EXPECT_EQ(target->At(7, 3), 0xFFFF);
+  // Bitmaps made for it have its format; bitmaps cannot be selected into it.
+  HBITMAP compatible = CreateCompatibleBitmap(dc, 3, 3);
+  BITMAP bm{};
+  ASSERT_EQ(GetObjectA(compatible, sizeof bm, &bm), static_cast<int>(sizeof bm));
+  EXPECT_EQ(bm.bmBitsPixel, 16);
+  EXPECT_EQ(SelectObject(dc, compatible), nullptr);
+  EXPECT_FALSE(DeleteDC(dc));
+  // A lost surface draws nothing.
+  target->lost = true;
+  EXPECT_EQ(GetPixel(dc, 7, 3), CLR_INVALID);
+  EXPECT_FALSE(LineTo(dc, 0, 0));
+  EXPECT_TRUE(gdi::ReleaseTargetDC(dc));
+  EXPECT_FALSE(gdi::ReleaseTargetDC(dc));
+}
+
+TEST(GdiTargets, MemoryDCsFollowTheScreen) {
+  gdi::SetScreenDevice({800, 600, 16, 0x7C00, 0x03E0, 0x001F});
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 16);
+  EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 600);
+  DeleteDC(dc);
 }
 
 // --- BMP codec --------------------------------------------------------------------------------
