@@ -351,6 +351,12 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& spec) {
     SetTopLevelProperties(window, spec, area);
   } else {
     ours.area = ScreenArea(window, 0, 0, area.width, area.height).value_or(area);
+    // Child windows carry their class too, so other programs (and tests) can tell them apart.
+    std::string className = spec.className;
+    XClassHint classHint{};
+    classHint.res_name = program_invocation_short_name;
+    classHint.res_class = className.data();
+    XSetClassHint(display_, window, &classHint);
   }
   SetTitleProperties(window, spec.title);
   windows_[window] = ours;
