@@ -6,10 +6,16 @@
 
 namespace ddraw {
 
-host::Host* DisplayHost() { return &host::Current(); }
+host::Host* DisplayHost() {
+  return &host::Current();
+}
 
-void EmulatedScreenChanged(int width, int height) { display_mode::SetEmulatedScreen(width, height); }
-void EmulatedScreenRestored() { display_mode::ClearEmulatedScreen(); }
+void EmulatedScreenChanged(int width, int height) {
+  display_mode::SetEmulatedScreen(width, height);
+}
+void EmulatedScreenRestored() {
+  display_mode::ClearEmulatedScreen();
+}
 
 HDC CreateSurfaceDC(const PixelTarget&) {
   return nullptr;
