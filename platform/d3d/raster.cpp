@@ -358,6 +358,7 @@ const Shader* Rasterizer::ShaderFor(const RenderState& state) {
     sh->texels = tex->Texels(clampU, clampV);
     sh->texWidth = tex->Width();
     sh->texHeight = tex->Height();
+    sh->texOpaque = tex->Opaque();
     sh->base.addressU = clampU ? Address::Clamp : IsPow2(tex->Width()) ? Address::WrapPow2 : Address::Wrap;
     sh->base.addressV = clampV ? Address::Clamp : IsPow2(tex->Height()) ? Address::WrapPow2 : Address::Wrap;
   }

@@ -43,6 +43,8 @@ class Texture {
   bool Load(const void* bits, int pitch, int width, int height, Format format);
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Every texel's alpha is 255 (always so for formats without alpha).
+  bool Opaque() const { return opaque_; }
   // A8R8G8B8 texels with one extra column and row past the far edges, filled as the addressing
   // modes say (the first column and row when wrapping, the last when clamping), so a bilinear
   // footprint never needs a second address calculation. Rows are Width() + 1 texels apart.
@@ -51,6 +53,7 @@ class Texture {
  private:
   int width_ = 0;
   int height_ = 0;
+  bool opaque_ = false;
   std::vector<uint32_t> argb_;
   mutable std::vector<uint32_t> padded_[2][2];
 };

@@ -42,7 +42,23 @@ struct Ramps {
   float diffuseW[4], diffuseWStep[4], specularW[3], specularWStep[3];
 };
 
+// Ordered 4 x 4 dither thresholds for To5 and To6, repeated along each row so that row y from
+// column x reads Dither(y, x)[0 .. N - 1].
 constexpr uint16_t kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+struct DitherRows {
+  uint16_t rows[4][N + 3];
+  uint16_t none[N];
+};
+constexpr DitherRows kDither = [] {
+  DitherRows d{};
+  for (int y = 0; y < 4; ++y)
+    for (int i = 0; i < N + 3; ++i) d.rows[y][i] = uint16_t(kBayer[y][i & 3] * 64);
+  for (uint16_t& t : d.none) t = 8 * 64;
+  return d;
+}();
+ZO_INLINE const uint16_t* Dither(bool on, int y, int x) {
+  return on ? &kDither.rows[y & 3][x & 3] : kDither.none;
+}
 constexpr uint32_t kZMax = (65535u << kZShift) | ((1u << kZShift) - 1);
 constexpr uint32_t kColorMax = (255u << kColorShift) | ((1u << kColorShift) - 1);
 
@@ -365,12 +381,13 @@ ZO_INLINE void Blend(const Config& c, Chunk& k) {
   }
 }
 
-// 0..255 to 5 or 6 bits with a threshold 0..15 (8 rounds to nearest).
-ZO_INLINE uint16_t To5(uint16_t v, uint16_t d) {
-  return uint16_t((uint16_t(uint16_t(v * 249) >> 7) + d) >> 4);
+// 0..255 to 5 or 6 bits against a threshold t, 0..15 in steps of 64 (8 steps round to nearest):
+// the scaled value and the threshold share one 16-bit sum.
+ZO_INLINE uint16_t To5(uint16_t v, uint16_t t) {
+  return uint16_t(uint16_t(v * 249 + (t << 1)) >> 11);
 }
-ZO_INLINE uint16_t To6(uint16_t v, uint16_t d) {
-  return uint16_t((uint16_t(uint16_t(v * 253) >> 6) + d) >> 4);
+ZO_INLINE uint16_t To6(uint16_t v, uint16_t t) {
+  return uint16_t(uint16_t(v * 253 + t) >> 10);
 }
 
 ZO_INLINE void WriteTarget(Format f, const uint16_t* dither, uint8_t* row, int n, Chunk& k) {
@@ -463,8 +480,7 @@ ZO_SPAN void Span(const Prim& p, int y, int x0, int x1) {
   uint16_t* zRow = (c.zTest || c.zWrite)
                        ? reinterpret_cast<uint16_t*>(sh.depth + ptrdiff_t(y) * sh.depthPitch) + x0
                        : nullptr;
-  alignas(32) uint16_t dither[N];
-  for (int i = 0; i < N; ++i) dither[i] = c.dither ? kBayer[y & 3][(x0 + i) & 3] : 8;
+  const uint16_t* dither = Dither(c.dither, y, x0);
 
   Ramps r{};
   StartRamps(c, p, x0, y, r);
@@ -550,6 +566,73 @@ constexpr Config kAdditive8888 = Additive(Format::X8R8G8B8, false);
 
 using Alias16 = uint16_t __attribute__((may_alias));
 
+// The chunks of a flat span once its texel pairs are fetched. Over an opaque texture the alpha
+// is the vertex alpha alone, so colour and alpha fold into one factor per channel.
+template <Config C, bool Opaque, class Pixel>
+ZO_INLINE void FlatChunks(Pixel* row, uint16_t* zRow, uint16_t z, const uint16_t* diffuse,
+                          const uint16_t* dither, const uint64_t* pair, const uint16_t* fu, int length) {
+  uint16_t weight[3];
+  for (int ch = 0; ch < 3; ++ch) weight[ch] = Opaque ? Mul255(diffuse[ch], diffuse[3]) : diffuse[ch];
+  for (int c = 0; c < length; c += N) {
+    const int m = length - c < N ? length - c : N;
+    alignas(32) uint16_t zOld[N];
+    alignas(32) Pixel old[N];
+    if (m == N) {
+      std::memcpy(zOld, zRow, sizeof zOld);
+      std::memcpy(old, row, sizeof old);
+    } else {
+      for (int i = 0; i < N; ++i) {
+        zOld[i] = i < m ? zRow[i] : 0;
+        old[i] = i < m ? row[i] : 0;
+      }
+    }
+    alignas(32) uint16_t zNew[N];
+    alignas(32) Pixel pixel[N];
+    const uint64_t* pairs = pair + c;
+    const uint16_t* fus = fu + c;
+    for (int i = 0; i < N; ++i) {
+      const uint32_t left = uint32_t(pairs[i]), right = uint32_t(pairs[i] >> 32);
+      uint16_t texel[4];
+      for (int ch = 0; ch < (Opaque ? 3 : 4); ++ch)
+        texel[ch] = Lerp(uint16_t((left >> (8 * ch)) & 255), uint16_t((right >> (8 * ch)) & 255), fus[i]);
+      const uint16_t alpha = Opaque ? 255 : Mul255(texel[3], diffuse[3]);
+      uint16_t dst[3];
+      if constexpr (C.target == Format::X8R8G8B8) {
+        for (int ch = 0; ch < 3; ++ch) dst[ch] = uint16_t((old[i] >> (8 * ch)) & 255);
+      } else {
+        const uint16_t b5 = old[i] & 31, g6 = (old[i] >> 5) & 63, r5 = old[i] >> 11;
+        dst[0] = uint16_t((b5 << 3) | (b5 >> 2));
+        dst[1] = uint16_t((g6 << 2) | (g6 >> 4));
+        dst[2] = uint16_t((r5 << 3) | (r5 >> 2));
+      }
+      uint16_t out[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        const uint16_t src = Mul255(texel[ch], weight[ch]);
+        out[ch] = Min255(uint16_t((Opaque ? src : Mul255(src, alpha)) + dst[ch]));
+      }
+      Pixel v;
+      if constexpr (C.target == Format::X8R8G8B8)
+        v = uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16;
+      else
+        v = uint16_t(To5(out[2], dither[i]) << 11 | To6(out[1], dither[i]) << 5 | To5(out[0], dither[i]));
+      const bool pass = z <= zOld[i];
+      pixel[i] = pass ? v : old[i];
+      zNew[i] = pass ? z : zOld[i];
+    }
+    if (m == N) {
+      std::memcpy(zRow, zNew, sizeof zNew);
+      std::memcpy(row, pixel, sizeof pixel);
+    } else {
+      for (int i = 0; i < m; ++i) {
+        zRow[i] = zNew[i];
+        row[i] = pixel[i];
+      }
+    }
+    row += N;
+    zRow += N;
+  }
+}
+
 // The light show's flat: one texture row pair, one depth and one colour along the whole span
 // (a screen-aligned quad). The two texture rows are blended into one first, so each pixel reads
 // one texel pair; the rest of a chunk is a single loop without gathers. Other spans of the same
@@ -571,8 +654,7 @@ ZO_SPAN void FlatSpan(const Prim& p, int y, int x0, int x1) {
   const uint16_t z = Level(r.z, kZMax, kZShift);
   uint16_t diffuse[4];
   for (int ch = 0; ch < 4; ++ch) diffuse[ch] = Level(r.diffuse[ch], kColorMax, kColorShift);
-  alignas(32) uint16_t dither[N];
-  for (int i = 0; i < N; ++i) dither[i] = C.dither ? kBayer[y & 3][(x0 + i) & 3] : 8;
+  const uint16_t* dither = Dither(C.dither, y, x0);
 
   // The columns the span reads, and the two rows blended over them.
   const int n = x1 - x0;
@@ -586,6 +668,9 @@ ZO_SPAN void FlatSpan(const Prim& p, int y, int x0, int x1) {
   }
   const uint32_t* rows = sh.texels + size_t((r.t >> kTexShift) & uint32_t(sh.texHeight - 1)) * pitch;
   const uint16_t fv = uint16_t((r.t >> (kTexShift - 8)) & 255);
+  // The next row down most likely reads the rows below these: have them on their way.
+  const uint32_t* below = sh.texels + size_t(((r.t >> kTexShift) + 2) & uint32_t(sh.texHeight - 1)) * pitch;
+  for (int c = first; c <= last + 1; c += 16) __builtin_prefetch(below + c);
   alignas(32) uint32_t blended[4097];
   {
     const Alias16* top = reinterpret_cast<const Alias16*>(rows + first);
@@ -616,62 +701,12 @@ ZO_SPAN void FlatSpan(const Prim& p, int y, int x0, int x1) {
     for (int i = 0; i < padded; ++i) std::memcpy(&pair[i], blended + column[i], 8);
     r.s += uint32_t(length) * r.sStep;
 
-    for (int c = 0; c < length; c += N) {
-      const int m = length - c < N ? length - c : N;
-      alignas(32) uint16_t zOld[N];
-      alignas(32) Pixel old[N];
-      if (m == N) {
-        std::memcpy(zOld, zRow, sizeof zOld);
-        std::memcpy(old, row, sizeof old);
-      } else {
-        for (int i = 0; i < N; ++i) {
-          zOld[i] = i < m ? zRow[i] : 0;
-          old[i] = i < m ? row[i] : 0;
-        }
-      }
-      alignas(32) uint16_t zNew[N];
-      alignas(32) Pixel pixel[N];
-      const uint64_t* pairs = pair + c;
-      const uint16_t* fus = fu + c;
-      for (int i = 0; i < N; ++i) {
-        const uint32_t left = uint32_t(pairs[i]), right = uint32_t(pairs[i] >> 32);
-        uint16_t texel[4];
-        for (int ch = 0; ch < 4; ++ch)
-          texel[ch] = Lerp(uint16_t((left >> (8 * ch)) & 255), uint16_t((right >> (8 * ch)) & 255), fus[i]);
-        const uint16_t alpha = Mul255(texel[3], diffuse[3]);
-        uint16_t dst[3];
-        if constexpr (C.target == Format::X8R8G8B8) {
-          for (int ch = 0; ch < 3; ++ch) dst[ch] = uint16_t((old[i] >> (8 * ch)) & 255);
-        } else {
-          const uint16_t b5 = old[i] & 31, g6 = (old[i] >> 5) & 63, r5 = old[i] >> 11;
-          dst[0] = uint16_t((b5 << 3) | (b5 >> 2));
-          dst[1] = uint16_t((g6 << 2) | (g6 >> 4));
-          dst[2] = uint16_t((r5 << 3) | (r5 >> 2));
-        }
-        uint16_t out[3];
-        for (int ch = 0; ch < 3; ++ch)
-          out[ch] = Min255(uint16_t(Mul255(Mul255(texel[ch], diffuse[ch]), alpha) + dst[ch]));
-        Pixel v;
-        if constexpr (C.target == Format::X8R8G8B8)
-          v = uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16;
-        else
-          v = uint16_t(To5(out[2], dither[i]) << 11 | To6(out[1], dither[i]) << 5 | To5(out[0], dither[i]));
-        const bool pass = z <= zOld[i];
-        pixel[i] = pass ? v : old[i];
-        zNew[i] = pass ? z : zOld[i];
-      }
-      if (m == N) {
-        std::memcpy(zRow, zNew, sizeof zNew);
-        std::memcpy(row, pixel, sizeof pixel);
-      } else {
-        for (int i = 0; i < m; ++i) {
-          zRow[i] = zNew[i];
-          row[i] = pixel[i];
-        }
-      }
-      row += N;
-      zRow += N;
-    }
+    if (sh.texOpaque)
+      FlatChunks<C, true>(row, zRow, z, diffuse, dither, pair, fu, length);
+    else
+      FlatChunks<C, false>(row, zRow, z, diffuse, dither, pair, fu, length);
+    row += length;
+    zRow += length;
   }
 }
 

@@ -58,7 +58,8 @@ struct Shader {
   int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
   const uint32_t* texels = nullptr;  // Texture::Texels for the addressing modes
   int texWidth = 0, texHeight = 0;
-  Config base;  // what the state decides; each primitive adds filter, perspective and specular
+  bool texOpaque = false;  // every texel's alpha is 255
+  Config base;             // what the state decides; each primitive adds filter, perspective and specular
 };
 
 // An attribute over the screen: value at pixel (x, y) = c + dx * x + dy * y.

@@ -44,6 +44,7 @@ bool Texture::Load(const void* bits, int pitch, int width, int height, Format fo
   const int bpp = BytesPerPixel(format);
   if (!bits || width < 1 || height < 1 || width > 4096 || height > 4096 || pitch < width * bpp) return false;
   std::vector<uint32_t> argb(size_t(width) * size_t(height));
+  uint32_t alphas = 0xFF000000u;
   const uint8_t* src = static_cast<const uint8_t*>(bits);
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = src + size_t(y) * size_t(pitch);
@@ -57,11 +58,13 @@ bool Texture::Load(const void* bits, int pitch, int width, int height, Format fo
         std::memcpy(&p, row + x * 4, 4);
       }
       argb[size_t(y) * width + x] = ToArgb(p, format);
+      alphas &= argb[size_t(y) * width + x];
     }
   }
   argb_ = std::move(argb);
   width_ = width;
   height_ = height;
+  opaque_ = alphas == 0xFF000000u;
   for (auto& u : padded_)
     for (auto& v : u) v.clear();
   return true;

@@ -81,10 +81,11 @@ D3DTLVERTEX V(float x, float y, D3DCOLOR c = 0xFFFFFFFF, float u = 0, float v = 
 }
 
 // A quad as the 3D layer's flats are laid out: bottom-left, top-left, bottom-right, top-right.
+// The right corners' depth is z + zRise.
 void Quad(raster::Rasterizer& r, const raster::RenderState& s, float l, float t, float rt, float b,
-          D3DCOLOR c, float z = 0.0f, float u1 = 1.0f, float v1 = 1.0f) {
-  const D3DTLVERTEX v[4] = {V(l, b, c, 0, v1, z), V(l, t, c, 0, 0, z), V(rt, b, c, u1, v1, z),
-                            V(rt, t, c, u1, 0, z)};
+          D3DCOLOR c, float z = 0.0f, float u1 = 1.0f, float v1 = 1.0f, float zRise = 0.0f) {
+  const D3DTLVERTEX v[4] = {V(l, b, c, 0, v1, z), V(l, t, c, 0, 0, z), V(rt, b, c, u1, v1, z + zRise),
+                            V(rt, t, c, u1, 0, z + zRise)};
   static const WORD indices[6] = {0, 1, 2, 1, 3, 2};
   r.Draw(s, D3DPT_TRIANGLELIST, v, 4, indices, 6);
   r.Flush();
@@ -173,62 +174,77 @@ TEST(RasterBlend, EachModeMatchesItsFormula) {
   const double alpha = 0.6;
   const raster::Texture texture =
       Solid(0xFF000000u | uint32_t(src.r) << 16 | uint32_t(src.g) << 8 | uint32_t(src.b));
+  // Flat quads and quads whose depth changes along the rows take different span functions.
   for (const TargetCase& target : kTargets) {
     for (const BlendCase& mode : kBlendModes) {
-      SCOPED_TRACE(std::string(mode.name) + " on format " + std::to_string(int(target.format)) +
-                   (target.dither ? " dithered" : ""));
-      Canvas c(24, 24, target.format);
-      c.Clear(D3DRGB(dst.r / 255, dst.g / 255, dst.b / 255));
-      const Rgb before = c.At(0, 0);
-      raster::RenderState s = LayerDefault(&texture);
-      s.ditherEnable = target.dither;
-      s.alphaBlendEnable = mode.enable;
-      s.srcBlend = mode.src;
-      s.destBlend = mode.dest;
-      Quad(c.rasterizer, s, 4, 4, 20, 20, D3DRGBA(1, 1, 1, alpha));
-      // The destination is what the target held, after its own quantisation.
-      auto expect = [&](double sv, double dv) {
-        return std::clamp(mode.formula(sv / 255, dv / 255, std::floor(alpha * 255) / 255), 0.0, 1.0) * 255;
-      };
-      const Rgb want = {expect(src.r, before.r), expect(src.g, before.g), expect(src.b, before.b)};
-      Rgb sum = {0, 0, 0};
-      for (int y = 4; y < 20; ++y) {
-        for (int x = 4; x < 20; ++x) {
-          const Rgb got = c.At(x, y);
-          EXPECT_NEAR(got.r, want.r, target.pixelTolerance);
-          EXPECT_NEAR(got.g, want.g, target.pixelTolerance);
-          EXPECT_NEAR(got.b, want.b, target.pixelTolerance);
-          sum = {sum.r + got.r, sum.g + got.g, sum.b + got.b};
+      for (float zRise : {0.0f, 0.5f}) {
+        SCOPED_TRACE(std::string(mode.name) + " on format " + std::to_string(int(target.format)) +
+                     (target.dither ? " dithered" : "") + (zRise != 0 ? " sloped" : ""));
+        Canvas c(24, 24, target.format);
+        c.Clear(D3DRGB(dst.r / 255, dst.g / 255, dst.b / 255));
+        const Rgb before = c.At(0, 0);
+        raster::RenderState s = LayerDefault(&texture);
+        s.ditherEnable = target.dither;
+        s.alphaBlendEnable = mode.enable;
+        s.srcBlend = mode.src;
+        s.destBlend = mode.dest;
+        Quad(c.rasterizer, s, 4, 4, 20, 20, D3DRGBA(1, 1, 1, alpha), 0.0f, 1.0f, 1.0f, zRise);
+        // The destination is what the target held, after its own quantisation.
+        auto expect = [&](double sv, double dv) {
+          return std::clamp(mode.formula(sv / 255, dv / 255, std::floor(alpha * 255) / 255), 0.0, 1.0) * 255;
+        };
+        const Rgb want = {expect(src.r, before.r), expect(src.g, before.g), expect(src.b, before.b)};
+        Rgb sum = {0, 0, 0};
+        for (int y = 4; y < 20; ++y) {
+          for (int x = 4; x < 20; ++x) {
+            const Rgb got = c.At(x, y);
+            EXPECT_NEAR(got.r, want.r, target.pixelTolerance);
+            EXPECT_NEAR(got.g, want.g, target.pixelTolerance);
+            EXPECT_NEAR(got.b, want.b, target.pixelTolerance);
+            sum = {sum.r + got.r, sum.g + got.g, sum.b + got.b};
+          }
         }
+        EXPECT_NEAR(sum.r / 256, want.r, target.meanTolerance);
+        EXPECT_NEAR(sum.g / 256, want.g, target.meanTolerance);
+        EXPECT_NEAR(sum.b / 256, want.b, target.meanTolerance);
+        EXPECT_EQ(c.Raw(3, 3), c.Raw(0, 0));  // outside the quad the target is untouched
       }
-      EXPECT_NEAR(sum.r / 256, want.r, target.meanTolerance);
-      EXPECT_NEAR(sum.g / 256, want.g, target.meanTolerance);
-      EXPECT_NEAR(sum.b / 256, want.b, target.meanTolerance);
-      EXPECT_EQ(c.Raw(3, 3), c.Raw(0, 0));  // outside the quad the target is untouched
     }
   }
 }
 
 // A 200 x 200 light over black in the light show's state: the texture scaled bilinearly, times
-// the alpha. Tolerance per pixel and channel: 1.5 on 32-bit targets (8-bit filter weights and
-// rounding), one 5-bit step plus 1.5 on dithered R5G6B5; 0.5 for the mean error over the quad.
+// the alpha (the vertex alpha, and the texture's own where it has one). Tolerance per pixel and
+// channel: 1.5 on 32-bit targets (8-bit filter weights and rounding), 2.5 with texture alpha (two
+// filtered values multiplied), one 5-bit step plus 1.5 on dithered R5G6B5; 0.5 for the mean error.
 TEST(RasterBlend, AdditiveLightIsTheScaledTextureTimesAlpha) {
   const int size = 256;
   std::vector<uint32_t> texels(size * size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x)
-      texels[y * size + x] = uint32_t((x * 7 + y) & 255) << 16 | uint32_t((x ^ y) & 255) << 8 |
+      texels[y * size + x] = uint32_t((x + 3 * y) & 255) << 24 | uint32_t((x * 7 + y) & 255) << 16 |
+                             uint32_t((x ^ y) & 255) << 8 |
                              uint32_t(int(127.5 + 127.5 * std::sin(x * 0.11) * std::cos(y * 0.07)));
-  raster::Texture texture;
-  ASSERT_TRUE(texture.Load(texels.data(), size * 4, size, size, Format::X8R8G8B8));
   auto channel = [&](int x, int y, int shift) {
     return double((texels[(y & 255) * size + (x & 255)] >> shift) & 255);
   };
   const float left = 20.25f, top = 10.5f;
   const double alpha = 0.5;
-  for (const TargetCase& target : {kTargets[0], kTargets[2]}) {
-    SCOPED_TRACE(int(target.format));
-    Canvas c(240, 220, target.format);
+  struct Case {
+    TargetCase target;
+    Format texture;
+    double tolerance;
+  } cases[] = {
+      {kTargets[0], Format::X8R8G8B8, 1.5},
+      {kTargets[2], Format::X8R8G8B8, 255.0 / 31 + 1.5},
+      {kTargets[0], Format::A8R8G8B8, 2.5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "target " << int(k.target.format) << " texture " << int(k.texture));
+    raster::Texture texture;
+    ASSERT_TRUE(texture.Load(texels.data(), size * 4, size, size, k.texture));
+    const bool textureAlpha = k.texture == Format::A8R8G8B8;
+    Canvas c(240, 220, k.target.format);
     c.Clear(0);
     raster::RenderState s = LayerDefault(&texture);
     s.alphaBlendEnable = TRUE;
@@ -238,20 +254,22 @@ TEST(RasterBlend, AdditiveLightIsTheScaledTextureTimesAlpha) {
     const double a = std::floor(alpha * 255) / 255;
     double error = 0;
     int count = 0;
-    const double tolerance = target.format == Format::X8R8G8B8 ? 1.5 : 255.0 / 31 + 1.5;
     for (int y = 11; y <= 210; ++y) {
       for (int x = 21; x <= 220; ++x) {
         const double s0 = (x - left) / 200 * size - 0.5, t0 = (y - top) / 200 * size - 0.5;
         const int u = int(std::floor(s0)), v = int(std::floor(t0));
         const double fu = s0 - u, fv = t0 - v;
+        auto filtered = [&](int shift) {
+          const double upper = channel(u, v, shift) * (1 - fu) + channel(u + 1, v, shift) * fu;
+          const double lower = channel(u, v + 1, shift) * (1 - fu) + channel(u + 1, v + 1, shift) * fu;
+          return upper * (1 - fv) + lower * fv;
+        };
+        const double weight = a * (textureAlpha ? filtered(24) / 255 : 1.0);
         const Rgb got = c.At(x, y);
         const double* gotChannel[3] = {&got.b, &got.g, &got.r};
         for (int ch = 0; ch < 3; ++ch) {
-          const int shift = 8 * ch;
-          const double top0 = channel(u, v, shift) * (1 - fu) + channel(u + 1, v, shift) * fu;
-          const double bottom = channel(u, v + 1, shift) * (1 - fu) + channel(u + 1, v + 1, shift) * fu;
-          const double want = (top0 * (1 - fv) + bottom * fv) * a;
-          ASSERT_NEAR(*gotChannel[ch], want, tolerance) << x << "," << y << " channel " << ch;
+          const double want = filtered(8 * ch) * weight;
+          ASSERT_NEAR(*gotChannel[ch], want, k.tolerance) << x << "," << y << " channel " << ch;
           error += *gotChannel[ch] - want;
           ++count;
         }
