@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480, kFlats = 71, kSize = 200, kTextures = 9, kTexSize = 256;
+constexpr int kWidth = 640, kHeight = 480, kFlats = 71, kTextures = 9, kTexSize = 256;
 
 // Lens-flare-like art: a small hot core, a faint wide falloff and a thin ring, each in a hue.
 std::vector<uint16_t> GlowTexture(int n) {
@@ -112,6 +112,13 @@ std::string CpuModel() {
   return "unknown";
 }
 
+// The widest vector instructions the span functions can use on this machine.
+std::string VectorIsa() {
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) return "AVX-512";
+  if (__builtin_cpu_supports("avx2")) return "AVX2";
+  return "SSE2";
+}
+
 }  // namespace
 
 BENCHMARK(Flats)->Arg(1)->Arg(0)->ArgName("threads(0=all)")->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -119,7 +126,8 @@ BENCHMARK(Flats)->Arg(1)->Arg(0)->ArgName("threads(0=all)")->UseRealTime()->Unit
 int main(int argc, char** argv) {
   benchmark::AddCustomContext("cpu_model", CpuModel());
   benchmark::AddCustomContext("hardware_threads", std::to_string(std::thread::hardware_concurrency()));
-  benchmark::AddCustomContext("compiler", __VERSION__);
+  benchmark::AddCustomContext("vector_isa", VectorIsa());
+  benchmark::AddCustomContext("compiler", "GCC " __VERSION__);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -48,6 +48,7 @@ class Texture {
   // A8R8G8B8 texels with one extra column and row past the far edges, filled as the addressing
   // modes say (the first column and row when wrapping, the last when clamping), so a bilinear
   // footprint never needs a second address calculation. Rows are Width() + 1 texels apart.
+  // Made on first use, so a texture serves one thread at a time.
   const uint32_t* Texels(bool clampU, bool clampV) const;
 
  private:
@@ -58,8 +59,11 @@ class Texture {
   mutable std::vector<uint32_t> padded_[2][2];
 };
 
-// Texture stage 0. Arguments are D3DTA_TEXTURE, D3DTA_DIFFUSE or D3DTA_CURRENT (which is the
-// diffuse colour at stage 0); other selectors and the modifier flags read as D3DTA_DIFFUSE.
+// Texture stage 0, a single-level texture. Operations: D3DTOP_DISABLE, SELECTARG1, SELECTARG2,
+// MODULATE, MODULATE2X and ADD (others act as MODULATE). Arguments: D3DTA_TEXTURE, D3DTA_DIFFUSE
+// and D3DTA_CURRENT (the diffuse colour at stage 0); other selectors read as D3DTA_DIFFUSE and
+// the modifier flags are ignored. Filters other than point filter bilinearly; addressing other
+// than D3DTADDRESS_CLAMP wraps.
 struct TextureStage {
   const Texture* texture = nullptr;  // none: the texture argument reads as opaque white
   D3DTEXTUREOP colorOp = D3DTOP_MODULATE;
@@ -129,7 +133,12 @@ class Rasterizer {
              float z);
 
   // Pre-transformed vertices; with indices, each index names a vertex (ones past the end drop
-  // their primitive). Triangles whose corners lie more than 2^20 pixels out are not drawn.
+  // their primitive). Corners snap to 1/16 pixel; a pixel is covered when its centre (integer
+  // coordinates) is inside, or on a left or top edge. Flat shading takes the colours of each
+  // triangle's first vertex (of a fan: its second). Lines and wireframe edges draw one pixel per
+  // step of the longer axis, both ends included; points draw the pixel nearest the vertex.
+  // Attributes follow the screen, or with texturePerspective and differing rhw, the perspective.
+  // Primitives with a corner more than 2^20 pixels out are not drawn.
   void Draw(const RenderState& state, D3DPRIMITIVETYPE type, const D3DTLVERTEX* vertices, DWORD vertexCount,
             const WORD* indices, DWORD indexCount);
 

@@ -11,7 +11,11 @@ namespace {
 
 #define ZO_INLINE inline __attribute__((always_inline))
 // Span functions are built for three instruction sets and picked for the machine at load time.
+#if defined(__GNUC__) && !defined(__clang__)
 #define ZO_SPAN __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define ZO_SPAN
+#endif
 
 constexpr int N = 16;
 
@@ -71,7 +75,14 @@ ZO_INLINE uint16_t Mul255(uint16_t a, uint16_t b) {
   return uint16_t(uint16_t(t + (t >> 8)) >> 8);
 }
 
-// A double known to be finite or not, clamped into [lo, hi] before it becomes an integer.
+// The first n of N values from memory; the rest of the chunk reads as zero.
+template <class T>
+ZO_INLINE void LoadChunk(T* out, const void* from, int n) {
+  std::memcpy(out, from, size_t(n) * sizeof(T));
+  if (n < N) std::memset(out + n, 0, size_t(N - n) * sizeof(T));
+}
+
+// A double clamped into [lo, hi] before it becomes an integer; NaN gives lo.
 ZO_INLINE int64_t ToFixed(double v, double scale, double lo, double hi) {
   double f = v * scale;
   f = f >= lo ? f : lo;
@@ -311,13 +322,13 @@ ZO_INLINE void Stage0(const Config& c, Chunk& k) {
 
 ZO_INLINE void ReadTarget(Format f, const uint8_t* row, int n, Chunk& k) {
   if (f == Format::X8R8G8B8) {
-    std::memcpy(k.raw, row, size_t(n) * 4);
+    LoadChunk(k.raw, row, n);
     for (int ch = 0; ch < 3; ++ch)
       for (int i = 0; i < N; ++i) k.dst[ch][i] = uint16_t((k.raw[i] >> (8 * ch)) & 255);
     return;
   }
   alignas(32) uint16_t p[N];
-  std::memcpy(p, row, size_t(n) * 2);
+  LoadChunk(p, row, n);
   for (int i = 0; i < N; ++i) k.raw[i] = p[i];
   if (f == Format::X1R5G5B5) {
     for (int i = 0; i < N; ++i) {
@@ -486,6 +497,8 @@ ZO_SPAN void Span(const Prim& p, int y, int x0, int x1) {
   StartRamps(c, p, x0, y, r);
   for (int x = x0; x < x1; x += N) {
     const int n = x1 - x < N ? x1 - x : N;
+    uint8_t* at = row + ptrdiff_t(x - x0) * bpp;
+    uint16_t* zAt = zRow ? zRow + (x - x0) : nullptr;
     Chunk k;
     for (int i = 0; i < N; ++i) k.mask[i] = i < n ? 0xFFFF : 0;
     if (c.perspective)
@@ -495,7 +508,7 @@ ZO_SPAN void Span(const Prim& p, int y, int x0, int x1) {
 
     bool drawn = true;
     if (c.zTest) {
-      std::memcpy(k.zOld, zRow, size_t(n) * 2);
+      LoadChunk(k.zOld, zAt, n);
       Compare(c.zFunc, [&](auto pass) {
         for (int i = 0; i < N; ++i) k.mask[i] &= pass(k.z[i], k.zOld[i]) ? 0xFFFF : 0;
       });
@@ -513,18 +526,16 @@ ZO_SPAN void Span(const Prim& p, int y, int x0, int x1) {
       }
     }
     if (drawn) {
-      ReadTarget(c.target, row, n, k);
+      ReadTarget(c.target, at, n, k);
       if (c.blend) Blend(c, k);
-      WriteTarget(c.target, dither, row, n, k);
+      WriteTarget(c.target, dither, at, n, k);
       if (c.zWrite) {
-        if (!c.zTest) std::memcpy(k.zOld, zRow, size_t(n) * 2);
+        if (!c.zTest) LoadChunk(k.zOld, zAt, n);
         alignas(32) uint16_t zNew[N];
         for (int i = 0; i < N; ++i) zNew[i] = k.mask[i] ? k.z[i] : k.zOld[i];
-        std::memcpy(zRow, zNew, size_t(n) * 2);
+        std::memcpy(zAt, zNew, size_t(n) * 2);
       }
     }
-    row += N * bpp;
-    if (zRow) zRow += N;
   }
 }
 
@@ -575,15 +586,17 @@ ZO_INLINE void FlatChunks(Pixel* row, uint16_t* zRow, uint16_t z, const uint16_t
   for (int ch = 0; ch < 3; ++ch) weight[ch] = Opaque ? Mul255(diffuse[ch], diffuse[3]) : diffuse[ch];
   for (int c = 0; c < length; c += N) {
     const int m = length - c < N ? length - c : N;
+    Pixel* at = row + c;
+    uint16_t* zAt = zRow + c;
     alignas(32) uint16_t zOld[N];
     alignas(32) Pixel old[N];
     if (m == N) {
-      std::memcpy(zOld, zRow, sizeof zOld);
-      std::memcpy(old, row, sizeof old);
+      std::memcpy(zOld, zAt, sizeof zOld);
+      std::memcpy(old, at, sizeof old);
     } else {
       for (int i = 0; i < N; ++i) {
-        zOld[i] = i < m ? zRow[i] : 0;
-        old[i] = i < m ? row[i] : 0;
+        zOld[i] = i < m ? zAt[i] : 0;
+        old[i] = i < m ? at[i] : 0;
       }
     }
     alignas(32) uint16_t zNew[N];
@@ -620,16 +633,14 @@ ZO_INLINE void FlatChunks(Pixel* row, uint16_t* zRow, uint16_t z, const uint16_t
       zNew[i] = pass ? z : zOld[i];
     }
     if (m == N) {
-      std::memcpy(zRow, zNew, sizeof zNew);
-      std::memcpy(row, pixel, sizeof pixel);
+      std::memcpy(zAt, zNew, sizeof zNew);
+      std::memcpy(at, pixel, sizeof pixel);
     } else {
       for (int i = 0; i < m; ++i) {
-        zRow[i] = zNew[i];
-        row[i] = pixel[i];
+        zAt[i] = zNew[i];
+        at[i] = pixel[i];
       }
     }
-    row += N;
-    zRow += N;
   }
 }
 

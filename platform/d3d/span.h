@@ -75,7 +75,7 @@ struct Prim;
 using SpanFn = void (*)(const Prim& prim, int y, int x0, int x1);
 
 // Fixed-point scales of the affine steps.
-constexpr int kZShift = 15;      // depth in 1/65535 units
+constexpr int kZShift = 14;      // depth in 1/65535 units, with headroom below 2^31
 constexpr int kColorShift = 16;  // colour channels 0 to 255
 constexpr int kTexShift = 16;    // texel units
 
