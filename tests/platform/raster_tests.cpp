@@ -642,6 +642,26 @@ TEST(RasterFill, WireframeDrawsTheEdgesPointDrawsTheCorners) {
   }
 }
 
+TEST(RasterFill, LinesShadeAlongTheirLengthPointsTakeTheNearestPixel) {
+  Canvas c(16, 16);
+  c.Clear(0);
+  raster::RenderState s = Plain();
+  const D3DTLVERTEX line[2] = {V(2, 3, 0xFF000000), V(12, 5, 0xFFC8C8C8)};
+  c.rasterizer.Draw(s, D3DPT_LINELIST, line, 2, nullptr, 0);
+  const D3DTLVERTEX points[2] = {V(8.4f, 10.6f, 0xFF0000FF), V(13.5f, 12.49f, 0xFF00FF00)};
+  c.rasterizer.Draw(s, D3DPT_POINTLIST, points, 2, nullptr, 0);
+  c.rasterizer.Flush();
+  int drawn = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) drawn += c.Touched(x, y);
+  EXPECT_EQ(drawn, 11 - 1 + 2);  // one pixel per column 2..12 (the black end stays black), two points
+  EXPECT_EQ(c.Raw(2, 3), 0u);
+  EXPECT_NEAR(c.At(7, 4).g, 100, 1.0);  // half-way along
+  EXPECT_NEAR(c.At(12, 5).g, 200, 1.0);
+  EXPECT_EQ(c.Raw(8, 11), 0x0000FFu);
+  EXPECT_EQ(c.Raw(14, 12), 0x00FF00u);
+}
+
 TEST(RasterFill, StripsAndFansCoverLikeTheirTriangles) {
   const D3DTLVERTEX strip[4] = {V(0, 0, 1), V(8, 0, 1), V(0, 8, 1), V(8, 8, 1)};
   const D3DTLVERTEX fan[4] = {V(0, 0, 1), V(8, 0, 1), V(8, 8, 1), V(0, 8, 1)};
