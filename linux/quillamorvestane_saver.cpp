@@ -242,14 +242,18 @@ int StatusOf(int status) {
 
 // Passes signals on and watches the windows until the program ends; its exit status.
 int Supervise(pid_t pid, Display* display, Windows* w) {
-  bool windowGone = false;
+  // The program ends a preview on one SIGTERM, and a second one that finds its window gone kills
+  // it; hosts often send theirs as they take the window down. So the window's end and a SIGTERM of
+  // the host coming together make one SIGTERM for the program; a host that insists is heard.
+  bool terminated = false;
+  bool sentForWindow = false;
   for (;;) {
     if (display != nullptr) {
       while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (HandleEvent(display, w, event) && !windowGone) {
-          windowGone = true;
+        if (HandleEvent(display, w, event) && !terminated) {
+          terminated = sentForWindow = true;
           kill(pid, SIGTERM);
         }
       }
@@ -266,7 +270,13 @@ int Supervise(pid_t pid, Display* display, Windows* w) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return StatusOf(status);
       } else {
-        kill(pid, signals[i] == SIGUSR1 ? SIGTERM : signals[i]);
+        int forward = signals[i] == SIGUSR1 ? SIGTERM : signals[i];
+        if (forward == SIGTERM && sentForWindow) {
+          sentForWindow = false;
+          continue;
+        }
+        terminated = terminated || forward == SIGTERM;
+        kill(pid, forward);
       }
     }
   }

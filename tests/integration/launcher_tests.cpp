@@ -41,12 +41,24 @@ std::string HexUpperCase(Window w) {
   std::snprintf(text, sizeof text, "0X%lX", w);
   return text;
 }
+std::string UpperCaseDigits(Window w) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lX", w);
+  return text;
+}
 std::string Decimal(Window w) {
   return std::to_string(w);
 }
 
 bool Gone(pid_t pid) {
   return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Gone, or ended and waiting for a parent that is not ours to reap it.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string number, name, state;
+  return !(stat >> number >> name >> state) || state == "Z";
 }
 
 // A folder of our own under the system's temporary folder, removed with everything in it.
@@ -194,32 +206,38 @@ TEST_P(HostWindow, TheProgramDrawsInTheOnlyChildOfAWindowOverIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, HostWindow,
-    ::testing::Values(HostCall{"VariableHex", [](Window, Window) { return Ids{}; },
-                               [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + Hex(h)}; }},
-                      HostCall{
-                          "VariableHexUpperCase", [](Window, Window) { return Ids{}; },
-                          [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + HexUpperCase(h)}; }},
-                      HostCall{"VariableDecimal", [](Window, Window) { return Ids{}; },
-                               [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + Decimal(h)}; }},
-                      HostCall{"VariableWithRoot", [](Window, Window) { return Ids{"-root"}; },
-                               [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + Hex(h)}; }},
-                      HostCall{"VariableWithTwoDashRoot", [](Window, Window) { return Ids{"--root"}; },
-                               [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + Decimal(h)}; }},
-                      HostCall{"WindowIdHex",
-                               [](Window h, Window) {
-                                 return Ids{"-window-id", Hex(h)};
-                               },
-                               [](Window, Window) { return Ids{}; }},
-                      HostCall{"TwoDashWindowIdDecimal",
-                               [](Window h, Window) {
-                                 return Ids{"--window-id", Decimal(h)};
-                               },
-                               [](Window, Window) { return Ids{}; }},
-                      HostCall{"WindowIdBeforeVariable",
-                               [](Window h, Window) {
-                                 return Ids{"--window-id", Hex(h)};
-                               },
-                               [](Window, Window r) { return Ids{"XSCREENSAVER_WINDOW=" + Hex(r)}; }}),
+    ::testing::Values(
+        HostCall{"VariableHex", [](Window, Window) { return Ids{}; },
+                 [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + Hex(h)}; }},
+        HostCall{"VariableHexUpperCase", [](Window, Window) { return Ids{}; },
+                 [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + HexUpperCase(h)}; }},
+        HostCall{"VariableDecimal", [](Window, Window) { return Ids{}; },
+                 [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + Decimal(h)}; }},
+        HostCall{"VariableWithRoot", [](Window, Window) { return Ids{"-root"}; },
+                 [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + Hex(h)}; }},
+        HostCall{"VariableWithTwoDashRoot", [](Window, Window) { return Ids{"--root"}; },
+                 [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + Decimal(h)}; }},
+        HostCall{"WindowIdHex",
+                 [](Window h, Window) {
+                   return Ids{"-window-id", Hex(h)};
+                 },
+                 [](Window, Window) { return Ids{}; }},
+        HostCall{"TwoDashWindowIdDecimal",
+                 [](Window h, Window) {
+                   return Ids{"--window-id", Decimal(h)};
+                 },
+                 [](Window, Window) { return Ids{}; }},
+        // What xscreensaver-settings gives its preview pane.
+        HostCall{"SettingsPreview",
+                 [](Window h, Window) {
+                   return Ids{"--root", "--window-id", UpperCaseDigits(h)};
+                 },
+                 [](Window h, Window) { return Ids{"XSCREENSAVER_WINDOW=" + UpperCaseDigits(h)}; }},
+        HostCall{"WindowIdBeforeVariable",
+                 [](Window h, Window) {
+                   return Ids{"--window-id", Hex(h)};
+                 },
+                 [](Window, Window r) { return Ids{"XSCREENSAVER_WINDOW=" + Hex(r)}; }}),
     [](const ::testing::TestParamInfo<HostCall>& info) { return std::string(info.param.name); });
 
 TEST_F(LauncherTest, RootWithoutAHostCoversTheScreenBelowEveryWindow) {
@@ -399,6 +417,15 @@ TEST_F(LauncherInHostTest, AProgramKilledBySignalGivesTheShellsStatus) {
   ASSERT_TRUE(report) << "instead of the stand-in's report: " << unexpected_;
   ASSERT_EQ(kill(report->pid, SIGKILL), 0);
   EXPECT_EQ(launcher_->Wait(kPrompt), Outcome::Exit(128 + SIGKILL));
+}
+
+TEST_F(LauncherInHostTest, AKilledLauncherTakesTheProgramAndItsWindowsAlong) {
+  std::optional<Report> report = StartInHost({"STANDIN_IGNORE_WINDOW=1"});
+  ASSERT_TRUE(report) << "instead of the stand-in's report: " << unexpected_;
+  ASSERT_TRUE(launcher_->Signal(SIGKILL));
+  EXPECT_EQ(launcher_->Wait(kPrompt), Outcome::Signal(SIGKILL));
+  EXPECT_TRUE(WaitFor([&] { return Ended(report->pid); }, kPrompt)) << "the program outlived the launcher";
+  EXPECT_TRUE(WaitFor([&] { return !xw::Exists(display(), report->window); }, kPrompt));
 }
 
 struct HostAction {
