@@ -5,11 +5,11 @@
 //
 // The window comes from -window-id, else from $XSCREENSAVER_WINDOW (with -root or with no window
 // argument at all), else with -root it is the screen's root window; each option may also be spelt
-// with two dashes, as hosts do. ID is a decimal or 0x-hexadecimal X window id. The launcher puts a
-// window of its own inside that window, kept at its size, and runs the program with
-// "/p <that window's decimal id>": the program draws into the only child of our window-in-between,
-// so its look-up of the top window among that window and its siblings finds it. Without any window
-// the program runs full screen with "/s".
+// with two dashes, as hosts do. ID is a decimal or 0x-hexadecimal X window id. Inside that window
+// the launcher keeps two of its own at its size: a frame, and the frame's only child, whose decimal
+// id goes to the program as "/p ID". Being an only child, it is what the program's look-up of the
+// top window among it and its siblings finds, whatever other children the host's window has.
+// Without any window the program runs full screen with "/s".
 //
 // The program is PATH, else $QUILLAMORVESTANE, else "quillamorvestane" beside this launcher; it is
 // started directly (no shell). SIGTERM, SIGINT and SIGHUP are passed on to it; SIGUSR1 (xsecurelock's
@@ -17,9 +17,7 @@
 // the program's exit status (128 + the signal when a signal killed it); a refused command line
 // exits 2, a missing window, display or program 1.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -27,6 +25,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <csignal>
 #include <cstdio>
