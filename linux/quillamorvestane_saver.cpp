@@ -12,10 +12,11 @@
 // Without any window the program runs full screen with "/s".
 //
 // The program is PATH, else $QUILLAMORVESTANE, else "quillamorvestane" beside this launcher; it is
-// started directly (no shell). SIGTERM, SIGINT and SIGHUP are passed on to it; SIGUSR1 (xsecurelock's
-// "reset") ends it with SIGTERM, and so does the end of the host's window. The launcher exits with
-// the program's exit status (128 + the signal when a signal killed it); a refused command line
-// exits 2, a missing window, display or program 1.
+// started directly (no shell). SIGTERM, SIGINT and SIGHUP are passed on to it; SIGUSR1
+// (xsecurelock's "reset") ends it with SIGTERM, and so does the end of the host's window when the
+// program has not ended by itself half a second later. The launcher exits with the program's exit
+// status (128 + the signal when a signal killed it); a refused command line exits 2, a missing
+// window, display or program 1.
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,12 +26,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -45,6 +48,10 @@ constexpr unsigned long kLargestId = 0x1fffffffUL;
 constexpr int kShownChars = 40;
 
 const int kForwarded[] = {SIGTERM, SIGINT, SIGHUP, SIGUSR1};
+
+using Clock = std::chrono::steady_clock;
+// How long a program whose window went may take to end by itself.
+constexpr std::chrono::milliseconds kWindowGrace{500};
 
 int signalPipe[2] = {-1, -1};
 
@@ -241,26 +248,33 @@ int StatusOf(int status) {
 
 // Passes signals on and watches the windows until the program ends; its exit status.
 int Supervise(pid_t pid, Display* display, Windows* w) {
-  // The program ends a preview on one SIGTERM, and a second one that finds its window gone kills
-  // it; hosts often send theirs as they take the window down. So the window's end and a SIGTERM of
-  // the host coming together make one SIGTERM for the program; a host that insists is heard.
+  // The program ends by itself when its window goes, and a SIGTERM that comes after its window
+  // kills it (an abnormal end to the host). So the window's end sends SIGTERM only to a program
+  // still there after a moment, and only when none has gone to it yet.
   bool terminated = false;
-  bool sentForWindow = false;
+  std::optional<Clock::time_point> windowGone;
   for (;;) {
     if (display != nullptr) {
       while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (HandleEvent(display, w, event) && !terminated) {
-          terminated = sentForWindow = true;
-          kill(pid, SIGTERM);
-        }
+        if (HandleEvent(display, w, event) && !windowGone) windowGone = Clock::now() + kWindowGrace;
       }
       XFlush(display);
     }
+    int timeout = -1;
+    if (windowGone && !terminated) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*windowGone - Clock::now()).count();
+      if (left <= 0) {
+        terminated = true;
+        kill(pid, SIGTERM);
+      } else {
+        timeout = static_cast<int>(left) + 1;
+      }
+    }
     pollfd fds[2] = {{signalPipe[0], POLLIN, 0},
                      {display != nullptr ? ConnectionNumber(display) : -1, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) continue;
+    if (poll(fds, 2, timeout) <= 0) continue;
     if ((fds[0].revents & POLLIN) == 0) continue;
     unsigned char signals[32];
     ssize_t n = read(signalPipe[0], signals, sizeof signals);
@@ -270,10 +284,6 @@ int Supervise(pid_t pid, Display* display, Windows* w) {
         if (waitpid(pid, &status, WNOHANG) == pid) return StatusOf(status);
       } else {
         int forward = signals[i] == SIGUSR1 ? SIGTERM : signals[i];
-        if (forward == SIGTERM && sentForWindow) {
-          sentForWindow = false;
-          continue;
-        }
         terminated = terminated || forward == SIGTERM;
         kill(pid, forward);
       }

@@ -431,24 +431,33 @@ TEST_F(LauncherInHostTest, AKilledLauncherTakesTheProgramAndItsWindowsAlong) {
 struct HostAction {
   const char* name;
   std::function<bool(PreviewHost&)> act;
+  bool programNotices;  // the stand-in ends by itself when its window goes
+  Outcome expected;
   friend void PrintTo(const HostAction& action, std::ostream* out) { *out << action.name; }
 };
 
 class HostGoes : public LauncherInHostTest, public ::testing::WithParamInterface<HostAction> {};
 
-// A program that does not notice its window going is ended all the same.
+// A program that ends by itself is left to; one that does not notice is ended all the same.
 TEST_P(HostGoes, EndsTheProgramAndTheLauncher) {
-  std::optional<Report> report = StartInHost({"STANDIN_IGNORE_WINDOW=1"});
+  std::optional<Report> report =
+      StartInHost(GetParam().programNotices ? Ids{} : Ids{"STANDIN_IGNORE_WINDOW=1"});
   ASSERT_TRUE(report) << "instead of the stand-in's report: " << unexpected_;
   ASSERT_TRUE(GetParam().act(*host_));
-  EXPECT_EQ(launcher_->Wait(kPrompt), Outcome::Exit(SIGTERM));
+  EXPECT_EQ(launcher_->Wait(kPrompt), GetParam().expected);
   EXPECT_TRUE(Gone(report->pid)) << "the program outlived the launcher";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, HostGoes,
-    ::testing::Values(HostAction{"DestroysItsWindow", [](PreviewHost& h) { return h.DestroyPreview(); }},
-                      HostAction{"ClosesEverything", [](PreviewHost& h) { return h.DestroyEverything(); }}),
+    ::testing::Values(HostAction{"DestroysItsWindow", [](PreviewHost& h) { return h.DestroyPreview(); }, true,
+                                 Outcome::Exit(0)},
+                      HostAction{"DestroysItsWindowUnnoticed",
+                                 [](PreviewHost& h) { return h.DestroyPreview(); }, false,
+                                 Outcome::Exit(SIGTERM)},
+                      HostAction{"ClosesEverythingUnnoticed",
+                                 [](PreviewHost& h) { return h.DestroyEverything(); }, false,
+                                 Outcome::Exit(SIGTERM)}),
     [](const ::testing::TestParamInfo<HostAction>& info) { return std::string(info.param.name); });
 
 }  // namespace
