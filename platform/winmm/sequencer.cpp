@@ -116,12 +116,49 @@ std::shared_ptr<Synth> MakeSynth(uint32_t rate, const std::vector<std::string>& 
     delete_fluid_settings(settings);
     return nullptr;
   }
-  auto owner = std::make_shared<Synth>(rate, settings, synth);
+  std::shared_ptr<Synth> owner;
+  try {
+    owner = std::make_shared<Synth>(rate, settings, synth);
+  } catch (const std::bad_alloc&) {
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    throw;
+  }
   // The header check first: the loaders complain loudly about files that only look like fonts.
   for (const std::string& font : fonts)
     if (fluid_is_soundfont(font.c_str()) && fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED)
       return owner;
   return nullptr;
+}
+
+// The port's synthesizer for one more device, started for the first; null when it cannot start.
+std::shared_ptr<Synth> JoinPort() {
+  Port& port = ThePort();
+  std::lock_guard<std::mutex> guard(port.lock);
+  try {
+    if (!port.synth) {
+      // Synthesizing at a low output rate would dull every instrument; the mixer resamples.
+      const uint32_t rate = std::clamp<uint32_t>(mixer::OutputFormat().rate, 22050, 96000);
+      std::shared_ptr<Synth> synth = MakeSynth(rate, port.fontFolders);
+      if (!synth) return nullptr;
+      mixer::AddStream(synth);
+      port.synth = std::move(synth);
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  ++port.devices;
+  return port.synth;
+}
+
+// The last device to leave takes the synthesizer out of the mix.
+void LeavePort() {
+  Port& port = ThePort();
+  std::lock_guard<std::mutex> guard(port.lock);
+  if (--port.devices == 0) {
+    mixer::RemoveStream(port.synth.get());
+    port.synth.reset();
+  }
 }
 
 MCIERROR ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -185,37 +222,26 @@ Device::Device(midi::File file, MCIDEVICEID id, std::shared_ptr<Synth> synth)
     : file_(std::move(file)), id_(id), synth_(std::move(synth)) {}
 
 MCIERROR Device::Open(const std::string& posixPath, MCIDEVICEID id, std::unique_ptr<Device>* device) {
+  midi::File file;
   try {
     std::vector<uint8_t> bytes;
     if (MCIERROR error = ReadWhole(posixPath, &bytes)) return error;
-    midi::File file;
     if (!midi::Read(bytes.data(), bytes.size(), &file)) return MCIERR_INVALID_FILE;
-    // Without an output there is nothing to play the synthesizer on, as without a MIDI device.
-    if (!mixer::Acquire(kOutputFormat)) return MCIERR_SEQ_NOMIDIPRESENT;
-    Port& port = ThePort();
-    std::shared_ptr<Synth> synth;
-    {
-      std::lock_guard<std::mutex> guard(port.lock);
-      if (!port.synth) {
-        // Synthesizing at a low output rate would dull every instrument; the mixer resamples.
-        const uint32_t rate = std::clamp<uint32_t>(mixer::OutputFormat().rate, 22050, 96000);
-        port.synth = MakeSynth(rate, port.fontFolders);
-        if (port.synth) mixer::AddStream(port.synth);
-      }
-      if (port.synth) {
-        synth = port.synth;
-        ++port.devices;
-      }
-    }
-    if (!synth) {
-      mixer::Release();
-      return MCIERR_SEQ_NOMIDIPRESENT;
-    }
-    device->reset(new Device(std::move(file), id, std::move(synth)));
-    return 0;
   } catch (const std::bad_alloc&) {
     return MCIERR_OUT_OF_MEMORY;
   }
+  // Without an output there is nothing to play the synthesizer on, as without a MIDI device.
+  if (!mixer::Acquire(kOutputFormat)) return MCIERR_SEQ_NOMIDIPRESENT;
+  std::shared_ptr<Synth> synth = JoinPort();
+  if (!synth) {
+    mixer::Release();
+    return MCIERR_SEQ_NOMIDIPRESENT;
+  }
+  device->reset(new (std::nothrow) Device(std::move(file), id, std::move(synth)));
+  if (*device) return 0;
+  LeavePort();
+  mixer::Release();
+  return MCIERR_OUT_OF_MEMORY;
 }
 
 Device::~Device() {
@@ -226,14 +252,7 @@ Device::~Device() {
     StopSoundLocked();
   }
   Post(aborted);
-  Port& port = ThePort();
-  {
-    std::lock_guard<std::mutex> guard(port.lock);
-    if (--port.devices == 0) {
-      mixer::RemoveStream(port.synth.get());
-      port.synth.reset();
-    }
-  }
+  LeavePort();
   mixer::Release();
 }
 

@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing.h"
@@ -612,6 +614,24 @@ TEST_F(MciTest, PlaysInTimeOnTheOutputDirectSoundSetsTo22kHz) {
   // The sequencer still holds the output.
   ASSERT_EQ(Send("play midi from 0"), 0u);
   EXPECT_GT(Render(200), kAudible);
+}
+
+// SDL's dummy driver plays in real time on its own thread: the notification is posted there.
+TEST_F(MciTest, OnTheMachinesOutputTheNotificationComesFromItsThread) {
+  UseAudioOutput(AudioOutput::Real);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  OpenSong();
+  ASSERT_EQ(Send("play midi notify", window_), 0u);
+  EXPECT_EQ(Ask("status midi mode"), "playing");
+  std::vector<WPARAM> flags;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (flags.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    flags = Flags();
+  }
+  EXPECT_EQ(flags, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+  EXPECT_EQ(Ask("status midi mode"), "stopped");
+  EXPECT_EQ(Ask("status midi position"), std::to_string(kSongMs));
 }
 
 }  // namespace
