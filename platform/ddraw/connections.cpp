@@ -1,15 +1,21 @@
-// connections.cpp -- DirectDraw's outward connections, unconnected in this part of the platform:
-// no host, no window system, no GDI and no Direct3D answer here yet (see connections.h).
+// connections.cpp -- DirectDraw's outward connections to the host and the window system; GDI
+// and Direct3D do not answer here yet (see connections.h).
 #include "ddraw/connections.h"
+
+#include "user/display_mode.h"
 
 namespace ddraw {
 
 host::Host* DisplayHost() {
-  return nullptr;
+  return &host::Current();
 }
 
-void EmulatedScreenChanged(int, int) {}
-void EmulatedScreenRestored() {}
+void EmulatedScreenChanged(int width, int height) {
+  display_mode::SetEmulatedScreen(width, height);
+}
+void EmulatedScreenRestored() {
+  display_mode::ClearEmulatedScreen();
+}
 
 HDC CreateSurfaceDC(const PixelTarget&) {
   return nullptr;

@@ -153,11 +153,8 @@ TEST_F(DirectDrawTest, CapsAreSoftware2DWithEmulatedBlits) {
   EXPECT_STREQ(id.szDriver, "display");
 }
 
-TEST(DirectDraw, CreateExAsksForIDirectDraw7AndADisplay) {
+TEST(DirectDraw, CreateExAsksForIDirectDraw7) {
   void* object = reinterpret_cast<void*>(1);
-  EXPECT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr), DDERR_NODIRECTDRAWHW);
-  EXPECT_EQ(object, nullptr);
-  ASSERT_TRUE(testing::SetDesktopMode(800, 600, 32));
   EXPECT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDrawSurface7, nullptr), DDERR_INVALIDPARAMS);
   GUID other = IID_IDirectDraw;
   EXPECT_EQ(DirectDrawCreateEx(&other, &object, IID_IDirectDraw7, nullptr), DDERR_INVALIDDIRECTDRAWGUID);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "windows.h"
@@ -791,6 +792,49 @@ TEST_F(X11HostTest, PointerWarpConfinementAndCursor) {
   EXPECT_FALSE(cursorIsBlank());
 }
 
+TEST_F(X11HostTest, VerticalBlanksComeAtTheDisplayRateAndNeverHang) {
+  host::WindowSpec spec;
+  spec.area = {0, 0, 100, 100};
+  host::NativeId shown = ShownWindow(spec);
+  auto seconds = [](auto since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  };
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 60; ++i) host_->WaitVerticalBlank(shown);
+  EXPECT_GT(seconds(start), 0.5);
+  EXPECT_LT(seconds(start), 3.0);
+
+  // An event that comes in while a wait reads the connection still wakes the descriptor. The
+  // move lands inside the wait most times; rounds make a miss of it unlikely.
+  for (int round = 0; round < 5; ++round) {
+    std::thread mover([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      XMoveWindow(raw_, shown, 20 + round, 30);
+      XSync(raw_, False);
+    });
+    host_->WaitVerticalBlank(shown);
+    mover.join();
+    pollfd readable{host_->EventFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 500), 1) << round;
+    std::vector<Event> events;
+    host_->PollEvents(&events);
+    EXPECT_TRUE(Has(events, EventType::Moved, shown)) << round;
+  }
+
+  // A window that is unmapped, or not ours, is not waited on for long.
+  host::NativeId hidden = host_->CreateWindow(spec);
+  ASSERT_NE(hidden, 0u);
+  for (host::NativeId window : {hidden, host::NativeId{0}, host::NativeId{0x7FFFFFF}}) {
+    start = std::chrono::steady_clock::now();
+    host_->WaitVerticalBlank(window);
+    EXPECT_LT(seconds(start), 0.2) << window;
+  }
+  host_->ShowWindow(shown, false);
+  start = std::chrono::steady_clock::now();
+  host_->WaitVerticalBlank(shown);
+  EXPECT_LT(seconds(start), 0.2) << "hidden since its last wait";
+}
+
 TEST_F(X11HostTest, ServerGoingAwayIsAnEventNotAnExit) {
   host::WindowSpec spec;
   spec.area = {0, 0, 100, 100};
@@ -808,6 +852,7 @@ TEST_F(X11HostTest, ServerGoingAwayIsAnEventNotAnExit) {
   int x = 0, y = 0;
   EXPECT_FALSE(host_->GetPointer(&x, &y));
   EXPECT_EQ(host_->FindTopLevel("", ""), 0u);
+  host_->WaitVerticalBlank(window);
   events.clear();
   host_->PollEvents(&events);
   EXPECT_TRUE(events.empty());

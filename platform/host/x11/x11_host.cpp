@@ -13,16 +13,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "host/x11/errors.h"
 #include "host/x11/keymap.h"
 #include "host/x11/presenter.h"
+#include "host/x11/vblank.h"
 
 namespace x11host {
 namespace {
@@ -203,14 +202,13 @@ class X11Host final : public host::Host {
   Cursor invisibleCursor_ = 0;
   Time lastEventTime_ = CurrentTime;
   std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<VerticalBlank> verticalBlank_;
   std::map<Window, OurWindow> windows_;
   std::set<Window> watched_;
   std::set<unsigned> keysDown_;
   std::vector<host::Event> pending_;
   Window confineWindow_ = 0;
   std::optional<host::Rect> confinement_;
-  std::chrono::steady_clock::duration framePeriod_;
-  std::chrono::steady_clock::time_point frameEpoch_;
 };
 
 X11Host::X11Host(Display* display)
@@ -265,10 +263,7 @@ X11Host::X11Host(Display* display)
   XFreePixmap(display_, blank);
 
   presenter_ = std::make_unique<Presenter>(display_);
-
-  framePeriod_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
-                 RefreshRate();
-  frameEpoch_ = std::chrono::steady_clock::now();
+  verticalBlank_ = std::make_unique<VerticalBlank>(display_, RefreshRate());
 }
 
 X11Host::~X11Host() {
@@ -278,6 +273,7 @@ X11Host::~X11Host() {
     if (ours.parent == 0 || !windows_.contains(ours.parent)) XDestroyWindow(display_, window);
   }
   presenter_.reset();
+  verticalBlank_.reset();
   XFreeCursor(display_, invisibleCursor_);
   XCloseDisplay(display_);
   ForgetConnection(display_);
@@ -355,6 +351,12 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& spec) {
     SetTopLevelProperties(window, spec, area);
   } else {
     ours.area = ScreenArea(window, 0, 0, area.width, area.height).value_or(area);
+    // Child windows carry their class too, so other programs (and tests) can tell them apart.
+    std::string className = spec.className;
+    XClassHint classHint{};
+    classHint.res_name = program_invocation_short_name;
+    classHint.res_class = className.data();
+    XSetClassHint(display_, window, &classHint);
   }
   SetTitleProperties(window, spec.title);
   windows_[window] = ours;
@@ -486,6 +488,7 @@ void X11Host::DestroyWindow(host::NativeId id) {
   }
   for (Window gone : doomed) {
     presenter_->Forget(gone, true);
+    verticalBlank_->Forget(gone);
     windows_.erase(gone);
   }
   XDestroyWindow(display_, window);
@@ -857,6 +860,7 @@ void X11Host::ReportLostConnection(std::vector<host::Event>* out) {
   };
   for (auto& [window, ours] : windows_) {
     presenter_->Forget(window, false);
+    verticalBlank_->Forget(window);
     report(window);
   }
   for (Window window : watched_) report(window);
@@ -1034,6 +1038,7 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
       if (xevent.xdestroywindow.event != window) return;
       if (windows_.erase(window) > 0) {
         presenter_->Forget(window, false);
+        verticalBlank_->Forget(window);
       } else if (watched_.erase(window) == 0) {
         return;
       }
@@ -1068,14 +1073,10 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
   }
 }
 
-// Paced from the monotonic clock at the display's rate, in step with a fixed epoch; the server's
-// own vertical blank (the Present extension) is not used yet.
-void X11Host::WaitVerticalBlank(host::NativeId) {
+// Only our own windows are asked about; any other is paced by the clock.
+void X11Host::WaitVerticalBlank(host::NativeId id) {
   WakeOnQueued wake(this);
-  XFlush(display_);
-  const auto now = std::chrono::steady_clock::now();
-  const auto ticks = (now - frameEpoch_) / framePeriod_ + 1;
-  std::this_thread::sleep_until(frameEpoch_ + ticks * framePeriod_);
+  verticalBlank_->Wait(!lost_ && Find(id) != nullptr ? static_cast<Window>(id) : 0);
 }
 
 }  // namespace
