@@ -367,10 +367,12 @@ MCIERROR Device::Resume(const Notify& notify) {
   MCIERROR result = 0;
   {
     std::lock_guard<std::mutex> guard(synth_->lock);
-    if (mode_ == Mode::Paused)
+    if (mode_ == Mode::Paused) {
       result = PlayLocked(std::nullopt, end_, notify, &notices);
-    else if (notify.requested)
+    } else if (notify.requested) {
+      notices.old = TakePendingLocked(MCI_NOTIFY_SUPERSEDED);
       notices.now = Notice{notify.window, MCI_NOTIFY_SUCCESSFUL};
+    }
   }
   Post(notices.old);
   Post(notices.now);

@@ -240,6 +240,7 @@ TEST_F(MciTest, ACommandDuringAPlayNotifyEndsItsNotification) {
       {"play midi from 100 notify", {MCI_NOTIFY_SUPERSEDED}, {MCI_NOTIFY_SUCCESSFUL}},
       {"stop midi notify", {MCI_NOTIFY_ABORTED, MCI_NOTIFY_SUCCESSFUL}, {}},
       {"status midi mode notify", {MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_SUCCESSFUL}, {}},
+      {"resume midi notify", {MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_SUCCESSFUL}, {}},
       {"status midi mode", {}, {MCI_NOTIFY_SUCCESSFUL}},
   };
   for (const Case& c : cases) {
