@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
@@ -135,7 +134,9 @@ class FreeTypeFont : public Font {
       average_ =
           os2 != nullptr && os2->xAvgCharWidth > 0 ? RoundedPixels(os2->xAvgCharWidth, emX, upem) : emX / 2;
       max_ = RoundedPixels(face->max_advance_width, emX, upem);
-      underline_position_ = RoundedPixels(-face->underline_position, em, upem);
+      // FreeType gives the middle of the underline; the top edge is what is wanted here.
+      underline_position_ =
+          RoundedPixels(-(face->underline_position + face->underline_thickness / 2), em, upem);
       underline_thickness_ = RoundedPixels(face->underline_thickness, em, upem);
       if (os2 != nullptr && os2->yStrikeoutSize > 0) {
         strikeout_position_ = RoundedPixels(os2->yStrikeoutPosition, em, upem);
@@ -155,6 +156,8 @@ class FreeTypeFont : public Font {
     }
     underline_thickness_ = std::max(1, underline_thickness_);
     strikeout_thickness_ = std::max(1, strikeout_thickness_);
+    // The underline stays below the baseline and inside the cell where the cell has room.
+    underline_position_ = std::max(1, std::min(underline_position_, descent_ - underline_thickness_));
     if (style_.synthBold) {
       average_ += Widening();
       max_ += Widening();

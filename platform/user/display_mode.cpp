@@ -60,7 +60,8 @@ void SyncScreenDevice() {
       device.bitsPerPixel = 32;
       break;
   }
-  if (depth != 15 && depth != 16 && depth != 24 && depth != 32 && depth > 0) device.reportedBitsPerPixel = depth;
+  if (depth != 15 && depth != 16 && depth != 24 && depth != 32 && depth > 0)
+    device.reportedBitsPerPixel = depth;
   gdi::SetScreenDevice(device);
 }
 
