@@ -16,9 +16,9 @@
 // other processes give no DC (their pixels are not ours to draw); and the screen DC
 // (GetDC(NULL)) draws into a picture of its own that nothing shows.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "gdi/dc.h"
 #include "user/display_mode.h"
