@@ -135,4 +135,10 @@ struct PresentedFrame {
 bool LastPresentedFrame(PresentedFrame* frame);
 unsigned PresentedFrameCount();
 
+// --- What windows show -----------------------------------------------------------------------
+// The last picture the headless desktop was given for one of our windows, by a window DC's
+// release or by DirectDraw: X8R8G8B8 pixels and where in the client area they went (scaled).
+// False when the window has shown nothing yet.
+bool ShownImage(HWND window, PresentedFrame* frame);
+
 }  // namespace platform::testing
