@@ -120,9 +120,14 @@ TEST_F(Midi, ANewPieceReplacesTheOldOne) {
 }
 
 TEST_F(Midi, StoppingWithNothingOpenSendsNothing) {
-  ASSERT_EQ(mciSendStringA("open \"Z:\\nonexistent\\x.mid\" type sequencer alias midi", nullptr, 0, nullptr) != 0, true);
+  // A device under the alias that the layer did not open: a stop that sent its commands would
+  // stop and close it.
+  std::string open = std::string("open \"") + zoSystem::GetModulePath(0) + "song.mid\" type sequencer alias midi";
+  ASSERT_EQ(mciSendStringA(open.c_str(), nullptr, 0, nullptr), 0u);
+  ASSERT_EQ(mciSendStringA("play midi", nullptr, 0, nullptr), 0u);
   zoSound::StopMidi();
-  EXPECT_EQ(zoSound::MidiOpen, 0);
+  EXPECT_EQ(Mode(), "playing");
+  mciSendStringA("close midi", nullptr, 0, nullptr);
 }
 
 }  // namespace
