@@ -1,7 +1,8 @@
-// connections.cpp -- DirectDraw's outward connections to the host and the window system; GDI
-// and Direct3D do not answer here yet (see connections.h).
+// connections.cpp -- DirectDraw's outward connections to the host, the window system and
+// Direct3D; GDI does not answer here yet (see connections.h).
 #include "ddraw/connections.h"
 
+#include "d3d/surfaces.h"
 #include "user/display_mode.h"
 
 namespace ddraw {
@@ -22,9 +23,16 @@ HDC CreateSurfaceDC(const PixelTarget&) {
 }
 void DeleteSurfaceDC(HDC) {}
 
-HRESULT CreateDirect3D(IDirectDraw7*, void** direct3d) {
-  *direct3d = nullptr;
-  return E_NOINTERFACE;
+HRESULT CreateDirect3D(IDirectDraw7* owner, void** direct3d) {
+  return d3d::CreateDirect3D(owner, direct3d);
+}
+
+void FinishDrawing(Surface* surface) {
+  d3d::FinishDrawing(surface);
+}
+
+void SurfaceGone(Surface* surface) {
+  d3d::ForgetSurface(surface);
 }
 
 }  // namespace ddraw
