@@ -9,10 +9,9 @@
 #include "ddraw/display.h"
 #include "ddraw/surface.h"
 
-#include <algorithm>
 #include <bit>
-#include <cmath>
 #include <new>
+#include <vector>
 
 namespace d3d {
 

@@ -395,6 +395,7 @@ TEST_F(Direct3DTest, AdditiveFlatAddsTextureTimesAlpha) {
 // a flat mirrored in one axis disappears; mirrored in both it is drawn.
 TEST_F(Direct3DTest, MirroredFlatsAreCulledByWinding) {
   ASSERT_EQ(MakeDevice(kX888, true), D3D_OK);
+  testing::SetRasterizerThreads(1);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   struct Case {
@@ -498,8 +499,7 @@ TEST_F(Direct3DTest, TransformedTrianglesAreProjectedAndClipped) {
     D3DLVERTEX v[3] = {c.corners[0], c.corners[1], c.corners[2]};
     ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, v, 3, 0), D3D_OK);
     ASSERT_EQ(device->EndScene(), D3D_OK);
-    EXPECT_EQ(Pixel(target, kSize / 2, kSize / 2) & 0xFFFFFF, c.centreDrawn ? 0x00FF00u : 0u)
-        << c.corners[2].z;
+    EXPECT_EQ(Pixel(target, kSize / 2, kSize / 2) & 0xFFFFFF, c.centreDrawn ? 0x00FF00u : 0u);
     EXPECT_EQ(Pixel(target, 0, 0) & 0xFFFFFF, 0u);
   }
 }
