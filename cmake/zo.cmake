@@ -5,3 +5,36 @@ function(zo_system_code target)
   target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
 endfunction()
+
+# zo_resources(target script.rc [INCLUDE dirs...] [DEPENDS files-or-targets...]): compiles a
+# resource script with tools/rc into a C++ source built into `target` itself (its static
+# initialiser registers the resources, so it must not sit in a static library). Files the script
+# names are looked for beside it, then in the INCLUDE directories; the compiler's dependency file
+# makes the build follow the script, its headers and every file it names. DEPENDS lists what must
+# be built first (generated files the script names).
+function(zo_resources target script)
+  cmake_parse_arguments(R "" "" "INCLUDE;DEPENDS" ${ARGN})
+  get_filename_component(script ${script} ABSOLUTE)
+  get_filename_component(stem ${script} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}_rc.cpp)
+  set(includes)
+  foreach(dir ${R_INCLUDE})
+    list(APPEND includes -I ${dir})
+  endforeach()
+  add_custom_command(OUTPUT ${out}
+    COMMAND zo_rc ${includes} -o ${out} -d ${out}.d ${script}
+    DEPENDS zo_rc ${script} ${R_DEPENDS}
+    DEPFILE ${out}.d
+    COMMENT "Compiling resource script ${stem}.rc for ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  set_source_files_properties(${out} PROPERTIES INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/platform)
+endfunction()
+
+# zo_program_resources(target): the program's own resource script (resources/quillamorvestane.rc)
+# with the art it names, built into `target`.
+function(zo_program_resources target)
+  zo_resources(${target} ${PROJECT_SOURCE_DIR}/resources/quillamorvestane.rc
+    INCLUDE ${ZO_ART_DIR}
+    DEPENDS zo_art ${ZO_ART_FILES})
+endfunction()

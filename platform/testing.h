@@ -72,7 +72,60 @@ struct MessageBoxCall {
 // (on the headless host: the box is printed to standard error and its default button answers).
 void SetMessageBoxResponder(std::function<int(const MessageBoxCall&)> responder);
 const std::vector<MessageBoxCall>& MessageBoxCalls();
+// On the headless host, MessageBoxA without a responder shows the real box from now on (its own
+// window and modal loop, driven by injected input to the box window) instead of printing it and
+// answering with its default button at once.
+void SetInteractiveMessageBoxes(bool interactive);
 std::vector<UINT> Beeps();
 void ClearRecords();
+
+// --- Audio output ----------------------------------------------------------------------------
+// The output that DirectSoundCreate and sndPlaySoundA open from now on (one already open stays).
+// Real: the machine's default device through SDL (SDL_AUDIODRIVER=dummy or disk choose a silent
+// or a recorded one). Capture: a device that plays only when a test renders and keeps every
+// sample it mixed; its clock is virtual. Missing: none can be opened, as on a machine without a
+// sound card (DirectSoundCreate gives DSERR_NODRIVER).
+enum class AudioOutput { Real, Capture, Missing };
+void UseAudioOutput(AudioOutput output);
+// With the capture device open: mixes the next `frames` output frames, exactly as the SDL
+// device's callback would, and appends them to the capture; every play cursor moves on by as
+// much. Nothing happens while no capture device is open. A wait for the output to play (the
+// SND_SYNC of sndPlaySoundA) renders what it waits for itself.
+void RenderAudio(DWORD frames);
+// The capture device's format (the primary buffer's) and the frames it mixed since it was
+// opened in that format or since ClearCapturedAudio, in that format.
+WAVEFORMATEX CapturedFormat();
+std::vector<BYTE> CapturedAudio();
+void ClearCapturedAudio();
+// --- DirectDraw ------------------------------------------------------------------------------
+// Every surface is lost, as when another program takes the display; IsLost and every pixel
+// operation answer DDERR_SURFACELOST until Restore.
+void LoseAllSurfaces();
+// SetDisplayMode refuses this mode with DDERR_INVALIDMODE, and EnumDisplayModes leaves it out.
+void RefuseDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel);
+// The desktop that DirectDraw sees instead of the host's screen: the windowed primary surface
+// takes this size and depth (16, 24 or 32; false for other depths and sizes).
+bool SetDesktopMode(int width, int height, int bitsPerPixel);
+// The nth call from now of `call` fails with `result` (nth 1: the next one). Names:
+// "DirectDrawCreateEx", "IDirectDraw7::SetCooperativeLevel", "IDirectDraw7::SetDisplayMode",
+// "IDirectDraw7::CreateSurface", "IDirectDraw7::CreateClipper", "IDirectDraw7::WaitForVerticalBlank",
+// "IDirectDrawClipper::SetHWnd", "IDirectDrawSurface7::SetClipper", "IDirectDrawSurface7::GetPixelFormat",
+// "IDirectDrawSurface7::Lock", "IDirectDrawSurface7::GetDC", "IDirectDrawSurface7::Blt",
+// "IDirectDrawSurface7::BltFast", "IDirectDrawSurface7::SetColorKey",
+// "IDirectDrawSurface7::AddAttachedSurface".
+void FailDirectDrawCall(const std::string& call, int nth, HRESULT result);
+// Every CreateSurface asking for all of `caps` (DDSCAPS_*) fails with `result`; caps 0 stops it.
+void FailSurfacesWithCaps(DWORD caps, HRESULT result);
+// The last frame presentation handed to the host: X8R8G8B8 pixels (the top byte is not defined),
+// the window, and where in its client area the frame went.
+struct PresentedFrame {
+  HWND window = nullptr;
+  RECT dest = {};
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+bool LastPresentedFrame(PresentedFrame* frame);
+unsigned PresentedFrameCount();
 
 }  // namespace platform::testing

@@ -1,4 +1,4 @@
-// handles.cpp -- the kernel's table of opaque handles.
+// handles.cpp -- the kernel's table of opaque handles, and CloseHandle.
 #include "kernel/handles.h"
 
 #include <mutex>
@@ -48,3 +48,14 @@ bool Remove(HANDLE handle) {
 }
 
 }  // namespace handles
+
+// Of the platform's objects only the kernel's are closed this way; anything else, or a stale
+// handle, is refused as on Windows.
+BOOL WINAPI CloseHandle(HANDLE hObject) {
+  if (handles::Find(hObject, handles::Kind::Mutex) == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  handles::Remove(hObject);
+  return TRUE;
+}

@@ -8,7 +8,8 @@
 namespace paths {
 
 // For a path whose last name does not exist yet (a file to be created), the folders are
-// still matched and the last name is kept as written.
+// still matched and the last name is kept as written. A path that cannot exist (another
+// drive, a network share, a name with characters Windows refuses) gives an empty string.
 std::string ToPosix(const char* windowsPath);
 // "Z:\..." for an absolute POSIX path.
 std::string ToWindows(const std::string& posixPath);

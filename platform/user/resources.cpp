@@ -39,4 +39,11 @@ const Resource* Find(LPCSTR type, LPCSTR name) {
   return nullptr;
 }
 
+bool HasType(LPCSTR type) {
+  if (type == nullptr) return false;
+  for (const Resource* r : Entries())
+    if (Matches(r->type, type)) return true;
+  return false;
+}
+
 }  // namespace resources

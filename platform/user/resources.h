@@ -30,5 +30,8 @@ void Register(const Resource* table, size_t count);
 // `type` and `name` as the Win32 calls take them: MAKEINTRESOURCE numbers, "#123", or names
 // compared without regard to case. Null when absent.
 const Resource* Find(LPCSTR type, LPCSTR name);
+// Whether any resource of the type exists (tells ERROR_RESOURCE_TYPE_NOT_FOUND from
+// ERROR_RESOURCE_NAME_NOT_FOUND).
+bool HasType(LPCSTR type);
 
 }  // namespace resources

@@ -17,6 +17,7 @@ class Proc : public ::testing::Test {
     WNDCLASSA wc = {};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = WindowProc;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "DEFAULT";
     RegisterClassA(&wc);
     zoDraw::ScreenWidth = 640;

@@ -1,0 +1,34 @@
+// connections.h -- the points where DirectDraw reaches the host, the window system, GDI and Direct3D.
+#pragma once
+
+#include <ddraw.h>
+
+#include "host/host.h"
+
+namespace ddraw {
+
+// The host the display shows on; null while none serves the process.
+host::Host* DisplayHost();
+
+// The window system hears that the emulated screen is now width x height (system metrics report
+// it, pointer positions map into it), and that the desktop's own mode is back.
+void EmulatedScreenChanged(int width, int height);
+void EmulatedScreenRestored();
+
+// What a surface's device context draws into: the surface's own pixels.
+struct PixelTarget {
+  void* bits = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;  // bytes per row
+  DWORD bitCount = 0;
+  DWORD rMask = 0, gMask = 0, bMask = 0, aMask = 0;
+};
+// A device context drawing into `target` (valid until DeleteSurfaceDC), or null when GDI cannot make one.
+HDC CreateSurfaceDC(const PixelTarget& target);
+void DeleteSurfaceDC(HDC dc);
+
+// IDirectDraw7::QueryInterface for IID_IDirect3D7: the Direct3D object of `owner`.
+HRESULT CreateDirect3D(IDirectDraw7* owner, void** direct3d);
+
+}  // namespace ddraw

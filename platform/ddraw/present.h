@@ -1,0 +1,32 @@
+// present.h -- showing the virtual screen (the primary surface) in its window through the host.
+#pragma once
+
+#include "ddraw/frame.h"
+
+#include <cstdint>
+
+// Kept free of host.h, whose method names windows.h would turn into macros.
+namespace host {
+class Host;
+}
+
+namespace ddraw {
+
+class Surface;
+
+// The primary surface changed: show it once in its window (the clipper's, else the cooperative one).
+void PresentPrimary(const Surface& primary);
+// One frame to one window: full screen scales the screen into the window's whole client area with
+// its aspect kept; windowed shows the part of the desktop-sized screen under the client area.
+void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView& screen);
+
+// The last frame handed to a host, where it went, and how many were handed over.
+struct PresentedRecord {
+  Frame frame;
+  uint64_t window = 0;
+  RECT dest = {};  // in the window's client area
+  unsigned count = 0;
+};
+const PresentedRecord& LastPresented();
+
+}  // namespace ddraw

@@ -1,0 +1,90 @@
+// defwindowproc.cpp -- DefWindowProcA: what Windows does with the messages a window procedure
+// passes on.
+#include "kernel/cp932.h"
+#include "user/window_manager.h"
+
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  user::Window* w = user::Find(hWnd);
+  if (w == nullptr) return 0;
+  switch (Msg) {
+    case WM_NCCREATE: {
+      const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+      if (cs != nullptr && cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName))
+        user::SetText(w, cs->lpszName);
+      return TRUE;
+    }
+    case WM_CLOSE:
+      DestroyWindow(hWnd);
+      return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the top-level window (not a window of another program our child lives in).
+      if (wParam == VK_F4 && (lParam & (1 << 29))) {
+        bool embedded;
+        user::Window* top = user::TopOf(w, &embedded);
+        if (!embedded) user::Send(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+          if (!(w->cls->style & CS_NOCLOSE)) user::Send(hWnd, WM_CLOSE, 0, 0);
+          break;
+        case SC_MINIMIZE:
+          ShowWindow(hWnd, SW_MINIMIZE);
+          break;
+        case SC_MAXIMIZE:
+          ShowWindow(hWnd, SW_SHOWMAXIMIZED);
+          break;
+        case SC_RESTORE:
+          ShowWindow(hWnd, SW_RESTORE);
+          break;
+        default:
+          break;
+      }
+      return 0;
+    case WM_SETCURSOR:
+      // The parent may choose first; then the class cursor over the client area.
+      if (user::IsChild(*w) && user::Find(w->parent) != nullptr &&
+          user::Send(w->parent, WM_SETCURSOR, wParam, lParam))
+        return TRUE;
+      if ((w = user::Find(hWnd)) != nullptr && LOWORD(lParam) == HTCLIENT && w->cls->cursor != nullptr) {
+        SetCursor(w->cls->cursor);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_SETTEXT:
+      user::SetText(w, IS_INTRESOURCE(lParam) ? "" : reinterpret_cast<LPCSTR>(lParam));
+      return TRUE;
+    case WM_GETTEXT: {
+      auto* out = reinterpret_cast<char*>(lParam);
+      if (out == nullptr || wParam == 0) return 0;
+      // Cut before a double-byte character that does not fit whole.
+      size_t n = 0;
+      const std::string& text = w->text;
+      while (n < text.size()) {
+        size_t step = cp932::IsLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
+        if (n + step > wParam - 1) break;
+        n += step;
+      }
+      text.copy(out, n);
+      out[n] = '\0';
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(w->text.size());
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) SetFocus(hWnd);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hWnd, &ps);
+      EndPaint(hWnd, &ps);
+      return 0;
+    }
+    case WM_NCACTIVATE:
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    default:
+      return 0;
+  }
+}

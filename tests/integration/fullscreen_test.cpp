@@ -1,0 +1,110 @@
+// fullscreen_test.cpp -- the full-screen run: its window, the inputs that end it and those that do not.
+#include <functional>
+
+#include "program.h"
+
+namespace itest {
+namespace {
+
+class FullScreenTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
+    if (IsSkipped()) return;
+    // The pointer rests on a centre line when the window appears, so that a move reported for
+    // the new window under the pointer does not count.
+    ASSERT_TRUE(MoveTo(points().CentreTop()));
+    program_ = &Start({"/s"});
+    ASSERT_TRUE(program_->Started()) << program_->Error();
+    window_ = ProgramWindow();
+    ASSERT_NE(window_, None) << "no window of class " << kClassName << " titled " << kWindowTitle;
+    Focus(display(), window_);
+  }
+
+  Process* program_ = nullptr;
+  Window window_ = None;
+};
+
+TEST_F(FullScreenTest, OneWindowCoversTheScreen) {
+  EXPECT_EQ(xw::Find(display(), kClassName, kWindowTitle).size(), 1u);
+  EXPECT_EQ(xw::TopLevelOf(display(), window_), window_) << "not a top-level window";
+  std::optional<xw::Geometry> g = xw::GeometryOf(display(), window_);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->rootX, 0);
+  EXPECT_EQ(g->rootY, 0);
+  EXPECT_EQ(g->width, ScreenWidth());
+  EXPECT_EQ(g->height, ScreenHeight());
+  EXPECT_TRUE(program_->KeepsRunning(kGrace));
+}
+
+struct Input {
+  const char* name;
+  std::function<bool(const Points&)> give;
+  friend void PrintTo(const Input& input, std::ostream* out) { *out << input.name; }
+};
+
+std::string NameOf(const ::testing::TestParamInfo<Input>& info) {
+  return info.param.name;
+}
+
+class FullScreenEnding : public FullScreenTest, public ::testing::WithParamInterface<Input> {};
+
+TEST_P(FullScreenEnding, EndsTheRunWithZero) {
+  ASSERT_TRUE(GetParam().give(points()));
+  EXPECT_EQ(program_->Wait(kPrompt), Outcome::Exit(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FullScreenEnding,
+                         ::testing::Values(Input{"Letter", [](const Points&) { return Key("x"); }},
+                                           Input{"Enter", [](const Points&) { return Key("Return"); }},
+                                           Input{"AltLetter", [](const Points&) { return Key("alt+x"); }},
+                                           Input{"ShiftAlone", [](const Points&) { return Key("Shift_L"); }},
+                                           Input{"Escape", [](const Points&) { return Key("Escape"); }},
+                                           Input{"LeftClick", [](const Points&) { return Click(1); }},
+                                           Input{"RightClick", [](const Points&) { return Click(3); }}),
+                         NameOf);
+
+class FullScreenIgnoring : public FullScreenTest, public ::testing::WithParamInterface<Input> {};
+
+TEST_P(FullScreenIgnoring, KeepsRunningUntilAKey) {
+  ASSERT_TRUE(GetParam().give(points()));
+  EXPECT_TRUE(program_->KeepsRunning(kGrace)) << "ended by " << GetParam().name;
+  ASSERT_TRUE(Key("x"));
+  EXPECT_EQ(program_->Wait(kPrompt), Outcome::Exit(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FullScreenIgnoring,
+                         ::testing::Values(Input{"MiddleClick", [](const Points&) { return Click(2); }},
+                                           Input{"WheelUp", [](const Points&) { return Click(4); }},
+                                           Input{"WheelDown", [](const Points&) { return Click(5); }}),
+                         NameOf);
+
+TEST_F(FullScreenTest, ThirdCountedMoveEndsTheRun) {
+  ASSERT_TRUE(MoveTo(points().Counted(0)));
+  ASSERT_TRUE(MoveTo(points().Counted(1)));
+  EXPECT_TRUE(program_->KeepsRunning(kGrace)) << "ended before the third counted move";
+  ASSERT_TRUE(MoveTo(points().Counted(2)));
+  EXPECT_EQ(program_->Wait(kPrompt), Outcome::Exit(0));
+}
+
+TEST_F(FullScreenTest, MovesOnTheCentreRowAndColumnDoNotCount) {
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(MoveTo(points().CentreLeft()));
+    ASSERT_TRUE(MoveTo(points().CentreTop()));
+  }
+  // Four moves that did not count: two counted ones must still leave it running.
+  ASSERT_TRUE(MoveTo(points().Counted(0)));
+  ASSERT_TRUE(MoveTo(points().Counted(1)));
+  EXPECT_TRUE(program_->KeepsRunning(kGrace)) << "a move on a centre line was counted";
+  ASSERT_TRUE(MoveTo(points().Counted(2)));
+  EXPECT_EQ(program_->Wait(kPrompt), Outcome::Exit(0));
+}
+
+TEST_F(FullScreenTest, DesktopCloseEndsTheRun) {
+  EXPECT_EQ(RunCommand({SendClosePath(), std::to_string(window_)}, kPrompt), Outcome::Exit(0))
+      << "the window does not take WM_DELETE_WINDOW";
+  EXPECT_EQ(program_->Wait(kPrompt), Outcome::Exit(0));
+}
+
+}  // namespace
+}  // namespace itest

@@ -1,0 +1,35 @@
+// mutex_holder.cpp -- a second process for the mutex tests: creates the named mutex given on its
+// command line, then answers one line on standard output per command read from standard input.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+// mutex_holder NAME INITIAL-OWNER
+//   prints "created <handle valid> <GetLastError>", then obeys:
+//   wait MS   -> "<WaitForSingleObject result>"
+//   release   -> "1", or "0 <GetLastError>" when it failed
+//   exit      -> ends at once without releasing or closing anything
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  HANDLE mutex = CreateMutexA(nullptr, std::atoi(argv[2]), argv[1]);
+  std::printf("created %d %lu\n", mutex != nullptr, static_cast<unsigned long>(GetLastError()));
+  std::fflush(stdout);
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    if (std::strncmp(line, "wait ", 5) == 0) {
+      std::printf("%lu\n", static_cast<unsigned long>(WaitForSingleObject(mutex, std::atoi(line + 5))));
+    } else if (std::strncmp(line, "release", 7) == 0) {
+      if (ReleaseMutex(mutex))
+        std::printf("1\n");
+      else
+        std::printf("0 %lu\n", static_cast<unsigned long>(GetLastError()));
+    } else if (std::strncmp(line, "exit", 4) == 0) {
+      _exit(0);
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
