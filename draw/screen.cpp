@@ -258,10 +258,9 @@ int Screen(int width, int height, int placement) {
   zo4D::Init();
   if (!zoSound::Init()) return 0;
   zoSound::EmptyTable();
-  zoSound::ResetMidi();
+  zoSound::InitMidi();
   zoSystem::Start();
   zoText::Init();
-  zoInput::Init();
   if (ClipToWindow) zoSystem::ClipCursorToWindow();
   return 1;
 }
