@@ -97,6 +97,13 @@ void RenderAudio(DWORD frames);
 WAVEFORMATEX CapturedFormat();
 std::vector<BYTE> CapturedAudio();
 void ClearCapturedAudio();
+
+// --- MCI sequencer ---------------------------------------------------------------------------
+// The folders (POSIX paths) the sequencer looks in for its General MIDI sound font when it next
+// starts its synthesizer; by default /usr/share/sounds/sf2, then /usr/share/soundfonts. In each,
+// TimGM6mb.sf2 comes first, then default-GM.sf2, then the other .sf2 and .sf3 files by name.
+// With none that loads, open answers MCIERR_SEQ_NOMIDIPRESENT.
+void SetSoundFontFolders(const std::vector<std::string>& folders);
 // --- DirectDraw ------------------------------------------------------------------------------
 // Every surface is lost, as when another program takes the display; IsLost and every pixel
 // operation answer DDERR_SURFACELOST until Restore.
@@ -127,5 +134,11 @@ struct PresentedFrame {
 };
 bool LastPresentedFrame(PresentedFrame* frame);
 unsigned PresentedFrameCount();
+
+// --- What windows show -----------------------------------------------------------------------
+// The last picture the headless desktop was given for one of our windows, by a window DC's
+// release or by DirectDraw: X8R8G8B8 pixels and where in the client area they went (scaled).
+// False when the window has shown nothing yet.
+bool ShownImage(HWND window, PresentedFrame* frame);
 
 }  // namespace platform::testing

@@ -1,20 +1,65 @@
-// connections.cpp -- DirectDraw's outward connections to the host and the window system; GDI
-// and Direct3D do not answer here yet (see connections.h).
+// connections.cpp -- DirectDraw's outward connections to the host, the window system and GDI;
+// Direct3D does not answer here yet (see connections.h).
 #include "ddraw/connections.h"
 
+#include <memory>
+
+#include "gdi/dc.h"
 #include "user/display_mode.h"
 
 namespace ddraw {
+namespace {
 
-host::Host* DisplayHost() { return &host::Current(); }
+// A surface's memory as GDI draws into it. The surface keeps it alive until DeleteSurfaceDC.
+class SurfaceTarget : public gdi::Target {
+ public:
+  explicit SurfaceTarget(const PixelTarget& target) : target_(target) {}
+  bool Pixels(gdi::Surface* s) override {
+    s->bits = static_cast<uint8_t*>(target_.bits);
+    s->pitch = target_.pitch;
+    s->width = target_.width;
+    s->height = target_.height;
+    s->bitsPerPixel = static_cast<int>(target_.bitCount);
+    s->redMask = target_.rMask;
+    s->greenMask = target_.gMask;
+    s->blueMask = target_.bMask;
+    return true;
+  }
 
-void EmulatedScreenChanged(int width, int height) { display_mode::SetEmulatedScreen(width, height); }
-void EmulatedScreenRestored() { display_mode::ClearEmulatedScreen(); }
+ private:
+  PixelTarget target_;
+};
 
-HDC CreateSurfaceDC(const PixelTarget&) {
-  return nullptr;
+}  // namespace
+
+host::Host* DisplayHost() {
+  return &host::Current();
 }
-void DeleteSurfaceDC(HDC) {}
+
+void EmulatedScreenChanged(int width, int height, int bitsPerPixel) {
+  display_mode::SetEmulatedScreen(width, height, bitsPerPixel);
+}
+void EmulatedScreenRestored() {
+  display_mode::ClearEmulatedScreen();
+}
+
+HDC CreateSurfaceDC(const PixelTarget& target) {
+  if (target.bits == nullptr || (target.bitCount != 16 && target.bitCount != 24 && target.bitCount != 32))
+    return nullptr;
+  // The DC's device is the surface itself: compatible bitmaps take its format.
+  gdi::Device device;
+  device.width = target.width;
+  device.height = target.height;
+  device.bitsPerPixel = static_cast<int>(target.bitCount);
+  device.redMask = target.rMask;
+  device.greenMask = target.gMask;
+  device.blueMask = target.bMask;
+  return gdi::CreateTargetDC(std::make_shared<SurfaceTarget>(target), device);
+}
+
+void DeleteSurfaceDC(HDC dc) {
+  gdi::ReleaseTargetDC(dc);
+}
 
 HRESULT CreateDirect3D(IDirectDraw7*, void** direct3d) {
   *direct3d = nullptr;

@@ -10,9 +10,10 @@ namespace ddraw {
 // The host the display shows on; null while none serves the process.
 host::Host* DisplayHost();
 
-// The window system hears that the emulated screen is now width x height (system metrics report
-// it, pointer positions map into it), and that the desktop's own mode is back.
-void EmulatedScreenChanged(int width, int height);
+// The window system hears that the emulated screen is now width x height at that depth (system
+// metrics and GDI's screen device report it, pointer positions map into it), and that the
+// desktop's own mode is back.
+void EmulatedScreenChanged(int width, int height, int bitsPerPixel);
 void EmulatedScreenRestored();
 
 // What a surface's device context draws into: the surface's own pixels.

@@ -69,7 +69,8 @@ void SetEmulatedMode(const DisplayMode& mode) {
   S().emulated = mode;
   ++S().modeSerial;
   LoseAllSurfaces();
-  EmulatedScreenChanged(mode.width, mode.height);
+  const int bits = mode.format == Format::X1R5G5B5 ? 15 : Info(mode.format).bytes * 8;
+  EmulatedScreenChanged(mode.width, mode.height, bits);
 }
 
 void ClearEmulatedMode() {

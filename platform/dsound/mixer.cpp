@@ -1,7 +1,8 @@
 // mixer.cpp -- the software mixer and the one output it feeds.
 //
 // The output thread holds the lock only to copy what it needs of each playing voice (the source
-// frames of one block) and to move the voice on; resampling, gains and summing run outside it.
+// frames of one block) and to move the voice on, and to copy the list of streams; streams make
+// their frames, and resampling, gains and summing run, outside it.
 #include "dsound/mixer.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ class Engine final : public audio::Renderer {
   // The voices and everything they share with the output thread.
   std::mutex voices_lock;
   std::vector<Voice*> voices;
+  std::vector<std::shared_ptr<Stream>> streams;
   uint64_t rendered = 0;
 
   // The output's life and format.
@@ -50,7 +52,10 @@ class Engine final : public audio::Renderer {
  private:
   static constexpr uint32_t kBlockFrames = 1024;
   void Take(Voice& voice, uint32_t outputRate, uint32_t frames, Job& job);
+  void Pull(Stream& stream, uint32_t outputRate, uint32_t frames, Job& job);
   std::vector<Job> jobs_;
+  std::vector<std::shared_ptr<Stream>> pulling_;
+  Job stream_job_;
   std::vector<float> mix_;
 };
 
@@ -74,6 +79,10 @@ template <int Bits>
 inline float SampleAt(const uint8_t* p) {
   if constexpr (Bits == 8) {
     return (static_cast<int>(p[0]) - 128) * (1.0f / 128.0f);
+  } else if constexpr (Bits == 32) {
+    float value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
   } else {
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))) * (1.0f / 32768.0f);
   }
@@ -107,7 +116,9 @@ void MixJob(const Job& job, float* mix) {
 }
 
 void MixAny(const Job& job, float* mix) {
-  if (job.bits == 8) {
+  if (job.bits == 32) {
+    MixJob<32, 2>(job, mix);
+  } else if (job.bits == 8) {
     job.channels == 1 ? MixJob<8, 1>(job, mix) : MixJob<8, 2>(job, mix);
   } else {
     job.channels == 1 ? MixJob<16, 1>(job, mix) : MixJob<16, 2>(job, mix);
@@ -185,6 +196,32 @@ void Engine::Take(Voice& voice, uint32_t outputRate, uint32_t frames, Job& job) 
   }
 }
 
+// The stream's frames for one block: those it made ahead last time, then new ones. One frame
+// past the block stays ahead, to interpolate towards and to start the next block with.
+void Engine::Pull(Stream& stream, uint32_t outputRate, uint32_t frames, Job& job) {
+  const uint64_t step = std::max<uint64_t>((static_cast<uint64_t>(stream.rate_) << 32) / outputRate, 1);
+  const uint64_t end = stream.frac_ + frames * step;
+  const uint64_t needed = std::max(((end - step) >> 32) + 2, (end >> 32) + 1);
+  std::vector<float>& ahead = stream.ahead_;
+  const uint64_t have = ahead.size() / 2;
+  if (have < needed) {
+    ahead.resize(needed * 2);
+    stream.Produce(ahead.data() + have * 2, static_cast<uint32_t>(needed - have));
+  }
+  job.data.resize(needed * 2 * sizeof(float));
+  std::memcpy(job.data.data(), ahead.data(), job.data.size());
+  job.count = needed;
+  job.frac = stream.frac_;
+  job.step = step;
+  job.valid = frames;
+  job.channels = 2;
+  job.bits = 32;
+  job.left = 1.0f;
+  job.right = 1.0f;
+  ahead.erase(ahead.begin(), ahead.begin() + static_cast<ptrdiff_t>((end >> 32) * 2));
+  stream.frac_ = static_cast<uint32_t>(end);
+}
+
 void Engine::Render(const Format& format, uint8_t* out, uint32_t frames) {
   const uint32_t align = format.BlockAlign();
   while (frames > 0) {
@@ -198,9 +235,15 @@ void Engine::Render(const Format& format, uint8_t* out, uint32_t frames) {
         if (count == jobs_.size()) jobs_.emplace_back();
         Take(*voice, format.rate, n, jobs_[count++]);
       }
+      pulling_.assign(streams.begin(), streams.end());
     }
     mix_.assign(static_cast<size_t>(n) * 2, 0.0f);
     for (size_t i = 0; i < count; ++i) MixAny(jobs_[i], mix_.data());
+    for (const std::shared_ptr<Stream>& stream : pulling_) {
+      Pull(*stream, format.rate, n, stream_job_);
+      MixAny(stream_job_, mix_.data());
+    }
+    pulling_.clear();
     Store(format, mix_.data(), out, n);
     out += static_cast<size_t>(n) * align;
     frames -= n;
@@ -270,6 +313,18 @@ void Voice::Commit(size_t offset, size_t bytes) {
   bytes = std::min(bytes, size - offset);
   std::lock_guard<std::mutex> guard(Engine::Get().voices_lock);
   std::memcpy(samples_->mixed.data() + offset, samples_->app.data() + offset, bytes);
+}
+
+void AddStream(std::shared_ptr<Stream> stream) {
+  Engine& engine = Engine::Get();
+  std::lock_guard<std::mutex> guard(engine.voices_lock);
+  engine.streams.push_back(std::move(stream));
+}
+
+void RemoveStream(const Stream* stream) {
+  Engine& engine = Engine::Get();
+  std::lock_guard<std::mutex> guard(engine.voices_lock);
+  std::erase_if(engine.streams, [&](const std::shared_ptr<Stream>& s) { return s.get() == stream; });
 }
 
 bool Acquire(const Format& preferred) {

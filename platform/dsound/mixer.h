@@ -83,6 +83,35 @@ class Voice {
 // Gain of an attenuation in hundredths of a decibel; -10000 and below is silence.
 float Gain(LONG hundredthsOfDb);
 
+// A source whose samples are made while the output plays (the MIDI synthesizer) instead of
+// being written ahead into a buffer: 32-bit float stereo at its own rate, which the mixer
+// resamples to the output rate as it does a voice's.
+class Stream {
+ public:
+  explicit Stream(uint32_t rate) : rate_(rate) {}
+  virtual ~Stream() = default;
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  // Writes the next `frames` frames (left, right, left, ...) at `out`. Called on the output
+  // thread outside the mixer's lock, one call after another, never two at once.
+  virtual void Produce(float* out, uint32_t frames) = 0;
+
+  uint32_t rate() const { return rate_; }
+
+ private:
+  friend class Engine;
+  const uint32_t rate_;
+  // The output thread's own: frames made but not passed on yet, and how far into the first.
+  std::vector<float> ahead_;
+  uint32_t frac_ = 0;
+};
+
+// The stream sounds from AddStream to RemoveStream. A block begun before RemoveStream holds
+// its own reference and may still pull from the stream (and be the one to destroy it).
+void AddStream(std::shared_ptr<Stream> stream);
+void RemoveStream(const Stream* stream);
+
 // The output. The first user opens it in `preferred`; false when there is no device.
 bool Acquire(const Format& preferred);
 void Release();

@@ -202,7 +202,7 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
     case VERTRES:
       return d.height;
     case BITSPIXEL:
-      return d.bitsPerPixel;
+      return d.reportedBitsPerPixel != 0 ? d.reportedBitsPerPixel : d.bitsPerPixel;
     case PLANES:
       return 1;
     case NUMBRUSHES:

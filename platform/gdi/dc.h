@@ -20,6 +20,9 @@ struct Device {
   uint32_t redMask = 0xFF0000;
   uint32_t greenMask = 0x00FF00;
   uint32_t blueMask = 0x0000FF;
+  // What BITSPIXEL answers when it is not bitsPerPixel (a desktop of a depth GDI draws in 32 bits);
+  // 0 when it is.
+  int reportedBitsPerPixel = 0;
 };
 
 // The screen as GDI sees it; the display keeps it current (desktop start-up, display mode

@@ -10,6 +10,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -35,6 +36,16 @@ FT_Library Library() {
   return library;
 }
 
+bool FontconfigReady() {
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    // Gives fontconfig's configuration back at exit, so leak checkers see a clean process.
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  return ready;
+}
+
 struct Match {
   std::string file;
   int index = 0;
@@ -48,13 +59,7 @@ bool Resolve(const std::string& pattern, bool bold, bool italic, Match* out) {
     *out = it->second;
     return true;
   }
-  static const bool ready = [] {
-    if (!FcInit()) return false;
-    // Gives fontconfig's configuration back at exit, so leak checkers see a clean process.
-    std::atexit([] { FcFini(); });
-    return true;
-  }();
-  if (!ready) return false;
+  if (!FontconfigReady()) return false;
   FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
   if (wanted == nullptr) return false;
   if (bold) FcPatternAddInteger(wanted, FC_WEIGHT, FC_WEIGHT_BOLD);
@@ -93,37 +98,67 @@ int RoundedPixels(long units, int em, int unitsPerEm) {
   return static_cast<int>((units * em + unitsPerEm / 2) / unitsPerEm);
 }
 
+struct Style {
+  bool synthBold = false, synthItalic = false, bold = false, italic = false;
+  int escapement = 0;
+};
+
 class FreeTypeFont : public Font {
  public:
-  FreeTypeFont(FT_Face face, FT_Size size, int em, bool synthBold, bool synthItalic, bool bold, bool italic)
+  FreeTypeFont(FT_Face face, FT_Size size, int em, int emX, const Style& style)
       : face_(face),
         size_(size),
         em_(em),
-        synth_bold_(synthBold),
-        synth_italic_(synthItalic),
-        bold_(bold),
-        italic_(italic),
+        style_(style),
         family_(face->family_name ? face->family_name : "") {
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
     if (FT_IS_SCALABLE(face)) {
       const int upem = face->units_per_EM;
+      units_per_em_ = upem;
       if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
         ascent_ = RoundedPixels(os2->usWinAscent, em, upem);
         descent_ = RoundedPixels(os2->usWinDescent, em, upem);
+        // GDI's external leading: what the line gap leaves over once the Windows cell is taken.
+        if (hhea != nullptr) {
+          const long spare =
+              hhea->Line_Gap - ((os2->usWinAscent + os2->usWinDescent) - (hhea->Ascender - hhea->Descender));
+          external_leading_ = spare > 0 ? RoundedPixels(spare, em, upem) : 0;
+        }
       } else {
         ascent_ = RoundedPixels(face->ascender, em, upem);
         descent_ = RoundedPixels(-face->descender, em, upem);
+        external_leading_ =
+            std::max(0, RoundedPixels(face->height - (face->ascender - face->descender), em, upem));
       }
       average_ =
-          os2 != nullptr && os2->xAvgCharWidth > 0 ? RoundedPixels(os2->xAvgCharWidth, em, upem) : em / 2;
-      max_ = RoundedPixels(face->max_advance_width, em, upem);
+          os2 != nullptr && os2->xAvgCharWidth > 0 ? RoundedPixels(os2->xAvgCharWidth, emX, upem) : emX / 2;
+      max_ = RoundedPixels(face->max_advance_width, emX, upem);
+      // FreeType gives the middle of the underline; the top edge is what is wanted here.
+      underline_position_ =
+          RoundedPixels(-(face->underline_position + face->underline_thickness / 2), em, upem);
+      underline_thickness_ = RoundedPixels(face->underline_thickness, em, upem);
+      if (os2 != nullptr && os2->yStrikeoutSize > 0) {
+        strikeout_position_ = RoundedPixels(os2->yStrikeoutPosition, em, upem);
+        strikeout_thickness_ = RoundedPixels(os2->yStrikeoutSize, em, upem);
+      } else {
+        strikeout_position_ = ascent_ / 3;
+        strikeout_thickness_ = underline_thickness_;
+      }
     } else {
+      units_per_em_ = em;
       ascent_ = static_cast<int>(size->metrics.ascender >> 6);
       descent_ = static_cast<int>(-size->metrics.descender >> 6);
-      average_ = em / 2;
+      average_ = emX / 2;
       max_ = static_cast<int>(size->metrics.max_advance >> 6);
+      underline_position_ = std::max(1, descent_ / 2);
+      strikeout_position_ = ascent_ / 3;
     }
-    if (synth_bold_) {
+    underline_thickness_ = std::max(1, underline_thickness_);
+    strikeout_thickness_ = std::max(1, strikeout_thickness_);
+    // The underline stays below the baseline and inside the cell where the cell has room.
+    underline_position_ = std::max(1, std::min(underline_position_, descent_ - underline_thickness_));
+    if (style_.synthBold) {
       average_ += Widening();
       max_ += Widening();
     }
@@ -140,8 +175,16 @@ class FreeTypeFont : public Font {
   int Descent() const override { return descent_; }
   int AverageWidth() const override { return average_; }
   int MaxWidth() const override { return max_; }
-  bool Bold() const override { return bold_; }
-  bool Italic() const override { return italic_; }
+  bool Bold() const override { return style_.bold; }
+  bool Italic() const override { return style_.italic; }
+  int Escapement() const override { return style_.escapement; }
+  bool Scalable() const override { return FT_IS_SCALABLE(face_); }
+  int UnitsPerEm() const override { return units_per_em_; }
+  int ExternalLeading() const override { return external_leading_; }
+  int UnderlinePosition() const override { return underline_position_; }
+  int UnderlineThickness() const override { return underline_thickness_; }
+  int StrikeoutPosition() const override { return strikeout_position_; }
+  int StrikeoutThickness() const override { return strikeout_thickness_; }
 
   bool Has(char32_t c) const override {
     std::lock_guard<std::recursive_mutex> guard(EngineLock());
@@ -170,11 +213,14 @@ class FreeTypeFont : public Font {
       box.right = std::min(box.right, clip->right);
       box.bottom = std::min(box.bottom, clip->bottom);
     }
-    const int baseline = y + ascent_;
-    int pen = x;
+    const Direction d = DirectionOf(style_.escapement);
+    // The baseline starts Ascent() below the cell's top edge, "below" turning with the text.
+    const double originX = x - d.y * ascent_, originY = y + d.x * ascent_;
+    int pen = 0;
     for (char32_t c : text) {
       const Glyph& g = GetGlyph(c);
-      const int gx = pen + g.left, gy = baseline - g.top;
+      const int gx = static_cast<int>(std::lround(originX + d.x * pen)) + g.left;
+      const int gy = static_cast<int>(std::lround(originY + d.y * pen)) - g.top;
       const int y0 = std::max(0, box.top - gy), y1 = std::min(g.rows, box.bottom - gy);
       const int x0 = std::max(0, box.left - gx), x1 = std::min(g.width, box.right - gx);
       for (int row = y0; row < y1; ++row) {
@@ -185,7 +231,7 @@ class FreeTypeFont : public Font {
       }
       pen += g.advance;
     }
-    return pen - x;
+    return pen;
   }
 
  private:
@@ -196,20 +242,28 @@ class FreeTypeFont : public Font {
     Glyph g;
     FT_Activate_Size(size_);
     FT_Int32 flags = FT_LOAD_TARGET_MONO;
-    if (synth_bold_ || synth_italic_) flags |= FT_LOAD_NO_BITMAP;
+    if (style_.synthBold || style_.synthItalic || style_.escapement != 0) flags |= FT_LOAD_NO_BITMAP;
     if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), flags) != 0) return g;
     FT_GlyphSlot slot = face_->glyph;
     long advance = slot->advance.x;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-      if (synth_italic_) {
+      if (style_.synthItalic) {
         // About 12 degrees, the slant of GDI's simulated italic.
         FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
         FT_Outline_Transform(&slot->outline, &shear);
       }
-      if (synth_bold_) {
+      if (style_.synthBold) {
         const FT_Pos strength = Widening() * 64;
         FT_Outline_EmboldenXY(&slot->outline, strength, strength / 2);
         advance += strength;
+      }
+      if (style_.escapement != 0) {
+        const Direction d = DirectionOf(style_.escapement);
+        // Outlines have y upwards: a counterclockwise turn on the screen is one here too.
+        const auto cosine = static_cast<FT_Fixed>(std::lround(d.x * 65536));
+        const auto sine = static_cast<FT_Fixed>(std::lround(-d.y * 65536));
+        FT_Matrix turn{cosine, -sine, sine, cosine};
+        FT_Outline_Transform(&slot->outline, &turn);
       }
     }
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
@@ -236,9 +290,11 @@ class FreeTypeFont : public Font {
   FT_Face face_;
   FT_Size size_;
   int em_;
-  bool synth_bold_, synth_italic_, bold_, italic_;
+  Style style_;
   std::string family_;
   int ascent_ = 0, descent_ = 0, average_ = 0, max_ = 0;
+  int units_per_em_ = 0, external_leading_ = 0;
+  int underline_position_ = 0, underline_thickness_ = 0, strikeout_position_ = 0, strikeout_thickness_ = 0;
   std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
@@ -253,7 +309,107 @@ int EmForCell(FT_Face face, int cell) {
   return std::max(1, static_cast<int>((static_cast<long>(cell) * face->units_per_EM + units / 2) / units));
 }
 
+// The horizontal em size that gives the glyphs an average width of `average` pixels.
+int EmForAverage(FT_Face face, int em, int average) {
+  if (average <= 0 || !FT_IS_SCALABLE(face)) return em;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const long units = os2 != nullptr && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : face->units_per_EM / 2;
+  return std::max(1, static_cast<int>((static_cast<long>(average) * face->units_per_EM + units / 2) / units));
+}
+
+std::string Text(FcPattern* p, const char* object, int index) {
+  FcChar8* value = nullptr;
+  if (FcPatternGetString(p, object, index, &value) != FcResultMatch || value == nullptr) return {};
+  return reinterpret_cast<const char*>(value);
+}
+
+std::vector<Family> ListFamilies() {
+  std::vector<Family> out;
+  if (!FontconfigReady()) return out;
+  FcPattern* all = FcPatternCreate();
+  FcObjectSet* objects =
+      FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_LANG, FC_SYMBOL, FC_OUTLINE, FC_WEIGHT, FC_SLANT, nullptr);
+  FcFontSet* set = FcFontList(nullptr, all, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(all);
+  if (set == nullptr) return out;
+  std::map<std::string, Family> byName;
+  const FcChar8* japanese = reinterpret_cast<const FcChar8*>("ja");
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
+    const std::string first = Text(p, FC_FAMILY, 0);
+    if (first.empty()) continue;
+    Family& family = byName[first];
+    if (family.names.empty()) family.names.push_back(first);
+    for (int n = 1;; ++n) {
+      std::string other = Text(p, FC_FAMILY, n);
+      if (other.empty()) break;
+      if (std::find(family.names.begin(), family.names.end(), other) == family.names.end())
+        family.names.push_back(other);
+    }
+    FcLangSet* langs = nullptr;
+    if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) == FcResultMatch &&
+        FcLangSetHasLang(langs, japanese) == FcLangEqual)
+      family.japanese = true;
+    FcBool flag = FcFalse;
+    if (FcPatternGetBool(p, FC_SYMBOL, 0, &flag) == FcResultMatch && flag) family.symbol = true;
+    flag = FcFalse;
+    if (FcPatternGetBool(p, FC_OUTLINE, 0, &flag) == FcResultMatch && flag) family.scalable = true;
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+    Family::Style style{FcWeightToOpenType(weight), slant != FC_SLANT_ROMAN, Text(p, FC_STYLE, 0)};
+    auto same = [&style](const Family::Style& s) {
+      return s.weight == style.weight && s.italic == style.italic;
+    };
+    if (std::none_of(family.styles.begin(), family.styles.end(), same)) family.styles.push_back(style);
+  }
+  FcFontSetDestroy(set);
+  for (auto& [name, family] : byName) {
+    std::sort(family.styles.begin(), family.styles.end(), [](const Family::Style& a, const Family::Style& b) {
+      return a.weight != b.weight ? a.weight < b.weight : a.italic < b.italic;
+    });
+    out.push_back(std::move(family));
+  }
+  return out;
+}
+
 }  // namespace
+
+Direction DirectionOf(int escapement) {
+  int tenths = escapement % 3600;
+  if (tenths < 0) tenths += 3600;
+  switch (tenths) {
+    case 0:
+      return {1, 0};
+    case 900:
+      return {0, -1};
+    case 1800:
+      return {-1, 0};
+    case 2700:
+      return {0, 1};
+    default: {
+      const double radians = tenths * 3.14159265358979323846 / 1800;
+      return {std::cos(radians), -std::sin(radians)};
+    }
+  }
+}
+
+const std::vector<Family>& Families() {
+  std::lock_guard<std::recursive_mutex> guard(EngineLock());
+  static const std::vector<Family> families = ListFamilies();
+  return families;
+}
+
+std::string FamilyPattern(const std::string& name) {
+  // Characters with a meaning in fontconfig's pattern syntax are escaped.
+  std::string out;
+  for (char c : name) {
+    if (c == '\\' || c == '-' || c == ':' || c == ',' || c == '=') out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 std::shared_ptr<Font> OpenFont(const FontSpec& spec) {
   std::lock_guard<std::recursive_mutex> guard(EngineLock());
@@ -263,18 +419,23 @@ std::shared_ptr<Font> OpenFont(const FontSpec& spec) {
   FT_Face face = OpenFace(m);
   if (face == nullptr) return nullptr;
   const int em = spec.cellHeight ? EmForCell(face, spec.pixelHeight) : spec.pixelHeight;
+  const int emX = EmForAverage(face, em, spec.averageWidth);
+  int escapement = spec.escapement % 3600;
+  if (escapement < 0) escapement += 3600;
 
   // Fonts are kept once made: a program opens the same few again and again (GDI creates its
   // fonts per piece of text), and their glyphs are the expensive part.
-  static auto* fonts = new std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<Font>>;
-  auto key = std::make_tuple(m.file, m.index, em, bold, spec.italic);
+  static auto* fonts =
+      new std::map<std::tuple<std::string, int, int, int, bool, bool, int>, std::shared_ptr<Font>>;
+  auto key = std::make_tuple(m.file, m.index, em, emX, bold, spec.italic, escapement);
   if (auto it = fonts->find(key); it != fonts->end()) return it->second;
 
   FT_Size size = nullptr;
   if (FT_New_Size(face, &size) != 0) return nullptr;
   FT_Activate_Size(size);
-  FT_Error error = FT_IS_SCALABLE(face) ? FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em))
-                                        : (face->num_fixed_sizes > 0 ? FT_Select_Size(face, 0) : 1);
+  FT_Error error = FT_IS_SCALABLE(face)
+                       ? FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(emX), static_cast<FT_UInt>(em))
+                       : (face->num_fixed_sizes > 0 ? FT_Select_Size(face, 0) : 1);
   if (error != 0) {
     FT_Done_Size(size);
     return nullptr;
@@ -283,8 +444,10 @@ std::shared_ptr<Font> OpenFont(const FontSpec& spec) {
   // flags tell what it really has.
   const bool faceBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
   const bool faceItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-  auto font = std::make_shared<FreeTypeFont>(face, size, em, bold && !faceBold, spec.italic && !faceItalic,
-                                             bold, spec.italic);
+  // Bitmap faces cannot be turned.
+  Style style{bold && !faceBold, spec.italic && !faceItalic, bold, spec.italic,
+              FT_IS_SCALABLE(face) ? escapement : 0};
+  auto font = std::make_shared<FreeTypeFont>(face, size, em, FT_IS_SCALABLE(face) ? emX : em, style);
   (*fonts)[key] = font;
   return font;
 }

@@ -14,7 +14,9 @@
 // when it has them, as GDI takes them. A weight of 600 or more makes the text bold and `italic`
 // makes it slanted; a face without such a style gets it synthesised (the outline widened, or
 // sheared). Characters the face does not have are drawn as its missing-glyph box. Text is laid
-// out by advance widths only, without kerning, as GDI's TextOut does.
+// out by advance widths only, without kerning, as GDI's TextOut does. An escapement turns the
+// baseline (and the glyphs with it) counterclockwise, as a LOGFONT's lfEscapement does; an
+// average width narrows or widens the glyphs, as lfWidth does.
 //
 // Faces and fonts are cached and shared; every call is safe from any thread.
 #pragma once
@@ -33,12 +35,23 @@ struct FontSpec {
   bool cellHeight = false;                     // pixelHeight is ascent + descent
   int weight = 400;                            // 100 ... 900 (FW_*)
   bool italic = false;
+  int averageWidth = 0;  // 0: the face's own proportions; else the x size that gives this average
+  int escapement = 0;    // tenths of a degree, counterclockwise
 };
 
+// A unit step in screen pixels (y grows downwards) along a baseline turned counterclockwise by
+// `escapement` tenths of a degree; exact for multiples of 900.
+struct Direction {
+  double x = 1;
+  double y = 0;
+};
+Direction DirectionOf(int escapement);
+
 // One rendered glyph: one bit per pixel, most significant bit first, rows `pitch` bytes apart.
+// A turned font's glyphs are turned too; the advance is still measured along the baseline.
 struct Glyph {
   int left = 0;  // from the pen position to the left edge of the bitmap
-  int top = 0;   // from the baseline up to the top row of the bitmap
+  int top = 0;   // from the pen position up to the top row of the bitmap
   int width = 0;
   int rows = 0;
   int pitch = 0;
@@ -74,19 +87,49 @@ class Font {
   virtual int MaxWidth() const = 0;
   virtual bool Bold() const = 0;
   virtual bool Italic() const = 0;
+  virtual int Escapement() const = 0;
+  virtual bool Scalable() const = 0;
+  virtual int UnitsPerEm() const = 0;  // of the face's design grid (the em in pixels for bitmap faces)
+  // Extra space the face asks for between lines, in pixels, as GDI counts it.
+  virtual int ExternalLeading() const = 0;
+  // Lines through the text, in pixels from the baseline downwards (underline) and upwards
+  // (strikeout) to the line's top edge, and how thick they are (at least 1).
+  virtual int UnderlinePosition() const = 0;
+  virtual int UnderlineThickness() const = 0;
+  virtual int StrikeoutPosition() const = 0;
+  virtual int StrikeoutThickness() const = 0;
 
   virtual bool Has(char32_t c) const = 0;
   // The glyph stays valid as long as the font lives.
   virtual const Glyph& GetGlyph(char32_t c) = 0;
   virtual int Measure(std::u32string_view text) = 0;
   // Sets the pixels of the glyphs to `color` (the other pixels keep theirs), with the top of
-  // the line at `y` and the baseline Ascent() below it; clipped to the canvas and to `clip`.
-  // Returns the width drawn (the advance of the text).
+  // the line at `y` and the baseline Ascent() below it (for a turned font: (x, y) is the corner
+  // of the line's cell that is the top left before turning); clipped to the canvas and to
+  // `clip`. Returns the width drawn (the advance of the text).
   virtual int Draw(const Canvas& canvas, int x, int y, std::u32string_view text, uint32_t color,
                    const Box* clip = nullptr) = 0;
 };
 
 // Null when fontconfig finds no usable face.
 std::shared_ptr<Font> OpenFont(const FontSpec& spec);
+
+// A family that fontconfig knows, with the styles it has.
+struct Family {
+  std::vector<std::string> names;  // UTF-8; the first is the name fontconfig gives first
+  bool japanese = false;           // some face of it covers Japanese (lang ja)
+  bool symbol = false;             // some face of it is a symbol font
+  bool scalable = false;           // some face of it is an outline font
+  struct Style {
+    int weight = 400;  // FW_* scale
+    bool italic = false;
+    std::string name;  // "Regular", "Bold", ... as the face calls itself
+  };
+  std::vector<Style> styles;  // one per weight and slant
+};
+// Every family, sorted by first name; read once.
+const std::vector<Family>& Families();
+// A pattern that asks fontconfig for exactly this family name.
+std::string FamilyPattern(const std::string& name);
 
 }  // namespace font_engine

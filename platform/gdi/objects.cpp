@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -54,7 +55,7 @@ StockTable& Stock() {
     for (int index : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
                       SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
       auto font = std::make_shared<Font>();
-      font->stockIndex = index;
+      font->logFont = StockLogFont(index);
       o[index] = AddStock(font);
     }
     const uint32_t noMasks[3] = {0, 0, 0};
@@ -192,6 +193,14 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
   if (auto pen = handles::Get<Pen>(h, handles::Kind::Pen)) {
     LOGPEN lp{pen->style, {pen->width, 0}, pen->color};
     return CopyOut(&lp, sizeof lp, c, pv);
+  }
+  if (auto font = handles::Get<Font>(h, handles::Kind::Font)) {
+    // A short buffer gets the front of the LOGFONT, as on Windows.
+    const int size = sizeof font->logFont;
+    if (pv == nullptr) return size;
+    const int n = std::min(std::max(c, 0), size);
+    std::memcpy(pv, &font->logFont, n);
+    return n;
   }
   SetLastError(ERROR_INVALID_HANDLE);
   return 0;

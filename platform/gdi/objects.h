@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "gdi/surface.h"
@@ -32,11 +33,25 @@ struct Pen : GdiObject {
   COLORREF color = 0;
 };
 
-// Fonts are only an object kind so far: the stock fonts can be selected and handed back.
+}  // namespace gdi
+
+namespace font_engine {
+class Font;
+}
+
+namespace gdi {
+
+// A logical font: what was asked for. The engine's font behind it is found on first use
+// (fonts.cpp), as GDI realises a font when it is first drawn with.
 struct Font : GdiObject {
   Font() : GdiObject(handles::Kind::Font) {}
-  int stockIndex = 0;
+  LOGFONTA logFont{};
+  std::once_flag realizedOnce;
+  std::shared_ptr<font_engine::Font> realized;
 };
+
+// The LOGFONT of a stock font (SYSTEM_FONT, DEFAULT_GUI_FONT, ...).
+LOGFONTA StockLogFont(int index);
 
 struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }

@@ -20,15 +20,15 @@ struct Rect {
 };
 
 struct WindowSpec {
-  NativeId parent = 0;         // 0: a top-level window on the screen; otherwise ours or a foreign window
-  Rect area;                   // the client area: screen coordinates for top-level, parent's otherwise
-  bool decorated = false;      // the desktop puts its frame and caption around it
-  bool fullscreen = false;     // covers the whole screen: ask the desktop for full screen
-  bool topmost = false;        // stays above other top-level windows
-  bool dialog = false;         // a transient dialog or message box of `owner`
-  NativeId owner = 0;          // the top-level window a dialog belongs to
-  std::string title;           // UTF-8
-  std::string className;       // UTF-8; lets another process find the window by class
+  NativeId parent = 0;      // 0: a top-level window on the screen; otherwise ours or a foreign window
+  Rect area;                // the client area: screen coordinates for top-level, parent's otherwise
+  bool decorated = false;   // the desktop puts its frame and caption around it
+  bool fullscreen = false;  // covers the whole screen: ask the desktop for full screen
+  bool topmost = false;     // stays above other top-level windows
+  bool dialog = false;      // a transient dialog or message box of `owner`
+  NativeId owner = 0;       // the top-level window a dialog belongs to
+  std::string title;        // UTF-8
+  std::string className;    // UTF-8; lets another process find the window by class
 };
 
 // A picture to show: 32-bit X8R8G8B8 pixels, rows `pitch` bytes apart.

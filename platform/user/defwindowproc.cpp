@@ -68,6 +68,13 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       EndPaint(hWnd, &ps);
       return 0;
     }
+    case WM_ERASEBKGND: {
+      // The class brush over the client area; without one the background stays as it was.
+      if (w->cls->background == nullptr) return 0;
+      RECT client;
+      GetClientRect(hWnd, &client);
+      return FillRect(reinterpret_cast<HDC>(wParam), &client, w->cls->background) ? 1 : 0;
+    }
     case WM_NCACTIVATE:
     case WM_QUERYENDSESSION:
       return TRUE;

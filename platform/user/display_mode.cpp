@@ -1,13 +1,14 @@
 // display_mode.cpp -- the mapping between the emulated screen and the host's screen.
 #include "user/display_mode.h"
 
+#include "gdi/dc.h"
 #include "user/window_manager.h"
 
 namespace display_mode {
 namespace {
 
 bool emulated = false;
-int emulated_width = 0, emulated_height = 0;
+int emulated_width = 0, emulated_height = 0, emulated_depth = 0;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -16,17 +17,52 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 }  // namespace
 
-void SetEmulatedScreen(int width, int height) {
+void SetEmulatedScreen(int width, int height, int bitsPerPixel) {
   if (width <= 0 || height <= 0) return;
   emulated = true;
   emulated_width = width;
   emulated_height = height;
+  emulated_depth = bitsPerPixel;
+  SyncScreenDevice();
   user::RelayoutForScreen();
 }
 
 void ClearEmulatedScreen() {
   emulated = false;
+  SyncScreenDevice();
   user::RelayoutForScreen();
+}
+
+void SyncScreenDevice() {
+  gdi::Device device;
+  device.width = ScreenWidth();
+  device.height = ScreenHeight();
+  const int depth = emulated ? emulated_depth : host::Current().ScreenDepth();
+  // Pixels come in the device formats GDI has (15 bits are 5-5-5 in 16); other depths (an 8-bit
+  // desktop) are drawn in 32 bits, while GetDeviceCaps still reports the desktop's own depth.
+  switch (depth) {
+    case 15:
+      device.bitsPerPixel = 16;
+      device.redMask = 0x7C00;
+      device.greenMask = 0x03E0;
+      device.blueMask = 0x001F;
+      break;
+    case 16:
+      device.bitsPerPixel = 16;
+      device.redMask = 0xF800;
+      device.greenMask = 0x07E0;
+      device.blueMask = 0x001F;
+      break;
+    case 24:
+      device.bitsPerPixel = 24;
+      break;
+    default:
+      device.bitsPerPixel = 32;
+      break;
+  }
+  if (depth != 15 && depth != 16 && depth != 24 && depth != 32 && depth > 0)
+    device.reportedBitsPerPixel = depth;
+  gdi::SetScreenDevice(device);
 }
 
 int ScreenWidth() {

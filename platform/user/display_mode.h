@@ -6,7 +6,8 @@
 // kept and centred (the "viewport"). Every position that crosses to or from the host goes
 // through the mapping below, so DirectDraw only has to call SetEmulatedScreen on
 // SetDisplayMode and ClearEmulatedScreen on RestoreDisplayMode, and present the primary
-// surface into Viewport() (less the window's host origin).
+// surface into Viewport() (less the window's host origin). GDI's screen device follows: the
+// emulated mode's size and depth while one is set, else the host's screen.
 #pragma once
 
 #include <windows.h>
@@ -16,8 +17,12 @@
 namespace display_mode {
 
 // Windows already on the screen are laid out again for the new mapping.
-void SetEmulatedScreen(int width, int height);
+void SetEmulatedScreen(int width, int height, int bitsPerPixel);
 void ClearEmulatedScreen();
+
+// Tells GDI the screen as it is now (gdi::SetScreenDevice). The host has no news of a change of
+// its depth, so window and screen DCs call this when they are made, and window creation does.
+void SyncScreenDevice();
 
 // The screen as the Win32 calls see it.
 int ScreenWidth();

@@ -1,7 +1,8 @@
 // paint.cpp -- update regions and WM_PAINT: InvalidateRect, UpdateWindow, BeginPaint, EndPaint.
 //
-// No device context exists yet: BeginPaint validates the window and reports what needs
-// painting, but its hdc is NULL (and fErase stays TRUE, as nothing erased the background).
+// BeginPaint hands out the window's DC (window_dc.cpp) and has the background erased through
+// WM_ERASEBKGND when the update asked for it; EndPaint releases the DC, which shows what was
+// painted. The DC is not clipped to the update rectangle: painting outside it is shown too.
 #include <algorithm>
 
 #include "user/window_manager.h"
@@ -72,13 +73,18 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     return nullptr;
   }
   *lpPaint = PAINTSTRUCT{};
-  lpPaint->fErase = w->updatePending && w->updateErase;
+  const bool erase = w->updatePending && w->updateErase;
   if (w->updatePending) lpPaint->rcPaint = w->update;
   w->updatePending = false;
   w->updateErase = false;
+  lpPaint->hdc = GetDC(hWnd);
+  // fErase tells the window procedure that the background still needs erasing.
+  if (erase && lpPaint->hdc != nullptr)
+    lpPaint->fErase = user::Send(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) == 0;
   return lpPaint->hdc;
 }
 
 BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
+  if (lpPaint != nullptr && lpPaint->hdc != nullptr) ReleaseDC(hWnd, lpPaint->hdc);
   return TRUE;
 }

@@ -46,4 +46,10 @@ bool HasType(LPCSTR type) {
   return false;
 }
 
+bool IsEntry(const Resource* resource) {
+  for (const Resource* r : Entries())
+    if (r == resource) return true;
+  return false;
+}
+
 }  // namespace resources

@@ -33,5 +33,7 @@ const Resource* Find(LPCSTR type, LPCSTR name);
 // Whether any resource of the type exists (tells ERROR_RESOURCE_TYPE_NOT_FOUND from
 // ERROR_RESOURCE_NAME_NOT_FOUND).
 bool HasType(LPCSTR type);
+// Whether `resource` is one of the registered entries (a handle that FindResourceA gave out).
+bool IsEntry(const Resource* resource);
 
 }  // namespace resources

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "kernel/cp932.h"
+#include "user/display_mode.h"
 #include "user/window_manager.h"
 
 namespace user {
@@ -247,6 +248,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     }
   }
 
+  // The first window is where the program meets the desktop: GDI learns the screen here.
+  display_mode::SyncScreenDevice();
   auto w = std::make_shared<Window>();
   w->cls = cls;
   w->proc = cls->proc;

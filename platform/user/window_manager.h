@@ -31,6 +31,14 @@ struct WindowClass {
   int windows = 0;  // live windows of the class
 };
 
+// What a window's DCs draw into (window_dc.cpp): an X8R8G8B8 picture of the whole window
+// rectangle, frame included, of which the client area is shown.
+struct BackingStore {
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  bool changed = false;  // drawn into since it was last presented
+};
+
 struct Window {
   HWND hwnd = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -54,6 +62,7 @@ struct Window {
   bool updatePending = false;
   bool updateErase = false;
   RECT update{};
+  std::unique_ptr<BackingStore> store;  // made when a DC first draws
 };
 
 // --- Classes (classes.cpp) --------------------------------------------------------------------

@@ -114,6 +114,7 @@ Process::Process(const std::vector<std::string>& argv, const Options& options) {
     if (getppid() != parent) _exit(127);
     if (in[0] >= 0) dup2(in[0], STDIN_FILENO);
     if (out[1] >= 0) dup2(out[1], STDOUT_FILENO);
+    if (options.stderrToStdout) dup2(STDOUT_FILENO, STDERR_FILENO);
     execve(argp[0], argp.data(), envp.data());
     int code = errno;
     ssize_t ignored = write(report[1], &code, sizeof code);

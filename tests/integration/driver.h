@@ -45,6 +45,7 @@ class Process {
     std::vector<std::string> env;  // "NAME=value" sets a variable, "NAME" alone removes it
     bool pipeStdin = false;
     bool pipeStdout = false;
+    bool stderrToStdout = false;  // standard error goes where standard output goes
   };
 
   // argv[0] is the path of the program.

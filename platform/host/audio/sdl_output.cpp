@@ -10,6 +10,14 @@
 
 #include "host/audio/output.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer: the D-Bus library that SDL's audio start-up loads keeps its allocations for
+// the life of the process; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace audio {
 namespace {
 

@@ -1,6 +1,11 @@
 // headless_host.cpp -- a desktop in memory: windows, stacking, focus, pointer and injected input.
 #include "host/headless/headless_host.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/headless/png.h"
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -118,7 +123,42 @@ bool Inside(const Rect& r, int x, int y) {
 
 }  // namespace
 
-HeadlessHost::HeadlessHost() : event_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+namespace {
+
+HeadlessHost* capture_host = nullptr;
+
+void WriteCaptureAtExit() {
+  capture_host->WriteCapture();
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost() : event_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  const char* capture = std::getenv("ZO_CAPTURE");
+  if (capture != nullptr && *capture != '\0' && capture_host == nullptr) {
+    capture_host = this;
+    std::atexit(WriteCaptureAtExit);
+  }
+}
+
+void HeadlessHost::WriteCapture() {
+  const char* path = std::getenv("ZO_CAPTURE");
+  std::lock_guard<std::mutex> guard(lock_);
+  if (presentedFrames_ == 0) {
+    std::fprintf(stderr, "headless: no frame was shown\n");
+    return;
+  }
+  double seconds = std::chrono::duration<double>(lastFrame_ - firstFrame_).count();
+  std::fprintf(stderr, "headless: %llu frames shown", static_cast<unsigned long long>(presentedFrames_));
+  if (presentedFrames_ > 1 && seconds > 0)
+    std::fprintf(stderr, " in %.2f s: %.1f frames per second", seconds, (presentedFrames_ - 1) / seconds);
+  std::fprintf(stderr, "\n");
+  if (WritePng(path, lastFrameImage_.pixels.data(), lastFrameImage_.width, lastFrameImage_.height))
+    std::fprintf(stderr, "headless: last frame (%d x %d) written to %s\n", lastFrameImage_.width,
+                 lastFrameImage_.height, path);
+  else
+    std::fprintf(stderr, "headless: cannot write %s\n", path);
+}
 
 HeadlessHost::~HeadlessHost() {
   if (event_fd_ >= 0) close(event_fd_);
@@ -336,6 +376,12 @@ void HeadlessHost::PresentImage(NativeId window, const Image& image, const Rect&
     const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(image.pixels) +
                                                         static_cast<ptrdiff_t>(y) * image.pitch);
     std::copy(row, row + image.width, p.pixels.begin() + static_cast<ptrdiff_t>(y) * image.width);
+  }
+  if (capture_host == this) {
+    auto now = std::chrono::steady_clock::now();
+    if (presentedFrames_++ == 0) firstFrame_ = now;
+    lastFrame_ = now;
+    lastFrameImage_ = p;
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -81,6 +82,11 @@ class HeadlessHost : public Host {
   };
   std::optional<Presented> LastPresented(NativeId window);
 
+  // With ZO_CAPTURE naming a PNG file: at exit the last frame shown is written there and the
+  // number of frames and their rate are printed (the run command's report on machines without a
+  // display).
+  void WriteCapture();
+
  private:
   struct Window {
     NativeId parent = 0;
@@ -111,6 +117,10 @@ class HeadlessHost : public Host {
   void Remove(NativeId id);
 
   std::mutex lock_;
+  // Every frame shown, for the capture at exit.
+  uint64_t presentedFrames_ = 0;
+  std::chrono::steady_clock::time_point firstFrame_, lastFrame_;
+  Presented lastFrameImage_;
   int width_ = 1920, height_ = 1080, depth_ = 32;
   NativeId next_id_ = 0x02000001;
   std::map<NativeId, Window> windows_;

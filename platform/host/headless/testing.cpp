@@ -87,4 +87,16 @@ bool IsTopmost(HWND window) {
   return Desktop().IsTopmost(Native(window));
 }
 
+bool ShownImage(HWND window, PresentedFrame* frame) {
+  auto shown = Desktop().LastPresented(Native(window));
+  if (!shown) return false;
+  frame->window = window;
+  frame->dest = RECT{shown->dest.x, shown->dest.y, shown->dest.x + shown->dest.width,
+                     shown->dest.y + shown->dest.height};
+  frame->width = shown->width;
+  frame->height = shown->height;
+  frame->pixels = std::move(shown->pixels);
+  return true;
+}
+
 }  // namespace platform::testing
