@@ -1,6 +1,6 @@
 // defwindowproc.cpp -- DefWindowProcA: what Windows does with the messages a window procedure
 // passes on.
-#include "kernel/cp932.h"
+#include "user/controls.h"
 #include "user/window_manager.h"
 
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -55,21 +55,8 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
       user::SetText(w, IS_INTRESOURCE(lParam) ? "" : reinterpret_cast<LPCSTR>(lParam));
       return TRUE;
-    case WM_GETTEXT: {
-      auto* out = reinterpret_cast<char*>(lParam);
-      if (out == nullptr || wParam == 0) return 0;
-      // Cut before a double-byte character that does not fit whole.
-      size_t n = 0;
-      const std::string& text = w->text;
-      while (n < text.size()) {
-        size_t step = cp932::IsLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
-        if (n + step > wParam - 1) break;
-        n += step;
-      }
-      text.copy(out, n);
-      out[n] = '\0';
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+      return user::CopyText(w->text, reinterpret_cast<char*>(lParam), wParam);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(w->text.size());
     case WM_ACTIVATE:
@@ -91,6 +78,23 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_NCACTIVATE:
     case WM_QUERYENDSESSION:
       return TRUE;
+    case WM_NCHITTEST:
+      // The desktop draws the frames of top-level windows: all that reaches us is client area.
+      return HTCLIENT;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      // Fields that take input are on the window colour, everything else on the face colour.
+      const int back = Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_3DFACE;
+      HDC hdc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(hdc, GetSysColor(back));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
+    }
     default:
       return 0;
   }

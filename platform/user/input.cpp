@@ -84,16 +84,34 @@ void Key(Window* w, const host::Event& e, DWORD time) {
   QueueInput(in);
 }
 
+// The window under a point, as the window manager finds it: from our outermost window down
+// through the visible children, front first. A child that answers HTTRANSPARENT (a group box, a
+// static) lets the point through to what lies below it, and a disabled child takes nothing.
+HWND WindowAtPoint(Window* top, POINT screen) {
+  HWND found = top->hwnd;
+  for (;;) {
+    HWND next = nullptr;
+    for (HWND h : Stacking()) {
+      Window* c = Find(h);
+      if (c == nullptr || !IsChild(*c) || c->parent != found ||
+          (c->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE)
+        continue;
+      RECT r;
+      if (!GetWindowRect(h, &r) || !PtInRect(&r, screen)) continue;
+      if (Send(h, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT) continue;
+      next = h;
+      break;
+    }
+    if (next == nullptr) return found;
+    found = next;
+  }
+}
+
+// The button press and release go into the key state now; which window gets the message is
+// decided when the program takes it (ResolveMouse), as the capture may change before then.
 void Mouse(Window* w, const host::Event& e, DWORD time) {
   POINT screen = FromHostClient(w, e.x, e.y);
   RememberCursor(screen);
-  HWND target = CaptureWindow() != nullptr ? CaptureWindow() : w->hwnd;
-  Window* t = Find(target);
-  if (t == nullptr || (CaptureWindow() == nullptr && !Enabled(*t))) return;
-  POINT origin{0, 0};
-  ClientOrigin(target, &origin);
-  POINT client{screen.x - origin.x, screen.y - origin.y};
-
   UINT message = WM_MOUSEMOVE;
   int vk = 0;
   const bool down = e.type == host::EventType::ButtonDown;
@@ -106,23 +124,10 @@ void Mouse(Window* w, const host::Event& e, DWORD time) {
     vk = kVk[b];
     SetKeyState(async_keys, vk, down, 0, false);
     message = down ? kDown[b] : kUp[b];
-    if (down) {
-      // A second press inside the double-click rectangle and time of the first; a third
-      // press starts over.
-      const bool twice = last_click.button == e.button && last_click.hwnd == target &&
-                         time - last_click.time <= GetDoubleClickTime() &&
-                         std::abs(screen.x - last_click.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                         std::abs(screen.y - last_click.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-      if (twice && (t->cls->style & CS_DBLCLKS)) {
-        message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-        last_click = Click{};
-      } else {
-        last_click = Click{e.button, target, time, screen};
-      }
-    }
   }
   InputMessage in;
-  in.msg = MSG{target, message, MouseKeyFlags(), MAKELPARAM(client.x, client.y), time, screen};
+  in.msg = MSG{nullptr, message, MouseKeyFlags(), 0, time, screen};
+  in.source = w->hwnd;
   in.setCursor = true;
   in.keyVk = vk;
   in.keyDown = down;
@@ -148,6 +153,38 @@ void Wheel(Window* w, const host::Event& e, DWORD time) {
 }
 
 }  // namespace
+
+bool ResolveMouse(InputMessage* in) {
+  Window* w = Find(in->source);
+  in->source = nullptr;
+  HWND capture = CaptureWindow();
+  HWND target = capture != nullptr ? capture : (w != nullptr ? WindowAtPoint(TopOf(w), in->msg.pt) : nullptr);
+  Window* t = Find(target);
+  if (t == nullptr || (capture == nullptr && !Enabled(*t))) return false;
+  const POINT screen = in->msg.pt;
+  POINT origin{0, 0};
+  ClientOrigin(target, &origin);
+  in->msg.hwnd = target;
+  in->msg.lParam = MAKELPARAM(screen.x - origin.x, screen.y - origin.y);
+  const UINT m = in->msg.message;
+  if (m == WM_LBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_RBUTTONDOWN) {
+    const int button = m == WM_LBUTTONDOWN ? 1 : m == WM_MBUTTONDOWN ? 2 : 3;
+    // A second press inside the double-click rectangle and time of the first; a third press
+    // starts over.
+    const DWORD time = in->msg.time;
+    const bool twice = last_click.button == button && last_click.hwnd == target &&
+                       time - last_click.time <= GetDoubleClickTime() &&
+                       std::abs(screen.x - last_click.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                       std::abs(screen.y - last_click.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    if (twice && (t->cls->style & CS_DBLCLKS)) {
+      in->msg.message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+      last_click = Click{};
+    } else {
+      last_click = Click{button, target, time, screen};
+    }
+  }
+  return true;
+}
 
 void SetKeyState(BYTE* table, int vk, bool down, unsigned scancode, bool extended) {
   int sided = vk;

@@ -98,8 +98,16 @@ bool Retrieve(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
       return true;
     }
   }
-  auto it = std::find_if(input.begin(), input.end(),
-                         [&](const InputMessage& in) { return Matches(in.msg, filter, low, high); });
+  // Mouse messages find their window in order, just before they can be taken.
+  auto it = input.begin();
+  while (it != input.end()) {
+    if (it->source != nullptr && !ResolveMouse(&*it)) {
+      it = input.erase(it);
+      continue;
+    }
+    if (Matches(it->msg, filter, low, high)) break;
+    ++it;
+  }
   if (it != input.end()) {
     InputMessage in = *it;
     *msg = in.msg;

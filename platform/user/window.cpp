@@ -416,6 +416,17 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
   return wasDisabled;
 }
 
+// The window's own flag; a window of another program counts as enabled.
+BOOL WINAPI IsWindowEnabled(HWND hWnd) {
+  Window* w = Find(hWnd);
+  if (w == nullptr) {
+    if (user::IsForeign(hWnd)) return TRUE;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return (w->style & WS_DISABLED) ? FALSE : TRUE;
+}
+
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
   if (Find(hWnd) == nullptr) {
     SetLastError(user::IsForeign(hWnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);

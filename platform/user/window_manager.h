@@ -139,6 +139,7 @@ struct InputMessage {
   MSG msg{};
   char32_t character = 0;  // keys: what TranslateMessage turns into WM_CHAR
   bool setCursor = false;  // mouse: WM_SETCURSOR goes first
+  HWND source = nullptr;   // mouse: the window the host reported, until ResolveMouse chose the target
   int keyVk = 0;           // keys and buttons: the key table entry it changes
   bool keyDown = false;
   unsigned scancode = 0;
@@ -155,6 +156,9 @@ void WakeQueue();
 void HandleHostEvent(const host::Event& event);
 // The queue's view of the keyboard moves on when an input message is taken.
 void InputTaken(const InputMessage& input);
+// Chooses the window a mouse message goes to (the capture, or the window under the pointer) and
+// its client position; false when no window takes it.
+bool ResolveMouse(InputMessage* input);
 void SetKeyState(BYTE* table, int vk, bool down, unsigned scancode, bool extended);
 DWORD MouseKeyFlags();
 void RememberCursor(POINT screen);
