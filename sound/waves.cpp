@@ -374,6 +374,11 @@ int ReadWaveFile(const char* path, WAVEFORMATEX** format, DWORD* formatSize, BYT
   if (mmioSeek(file, riff.dwDataOffset + 4, SEEK_SET) == -1) return fail();
   chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
   if (mmioDescend(file, &chunk, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) return fail();
+  // A chunk that claims more than the file holds is refused before anything is allocated for it.
+  LONG end = mmioSeek(file, 0, SEEK_END);
+  if (end == -1 || chunk.cksize > static_cast<DWORD>(end) - chunk.dwDataOffset ||
+      mmioSeek(file, static_cast<LONG>(chunk.dwDataOffset), SEEK_SET) == -1)
+    return fail();
   *dataSize = chunk.cksize;
   *data = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, *dataSize != 0 ? *dataSize : 1));
   if (*data == nullptr) return fail();

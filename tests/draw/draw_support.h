@@ -12,6 +12,7 @@ namespace pt = platform::testing;
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    AppInstance = GetModuleHandleA(nullptr);
     pt::UseAudioOutput(pt::AudioOutput::Capture);
     pt::SetMessageBoxResponder([](const pt::MessageBoxCall&) { return IDOK; });
     WNDCLASSA wc = {};

@@ -5,6 +5,14 @@ namespace {
 
 class Present : public DisplayTest {
  protected:
+  // The right half of the back buffer in pure red, whatever its format.
+  void FillRightHalfRed() {
+    DDBLTFX fx = {};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = zoDraw::PixelInfo.RedMask;
+    RECT half = {320, 0, 640, 480};
+    ASSERT_EQ(zoDraw::BackSurface->Blt(&half, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  }
   // An internal sprite filled with one raw pixel value.
   void FillSprite(int index, DWORD pixel) {
     DDBLTFX fx = {};
@@ -142,15 +150,18 @@ TEST_F(Present, ThePreviewShowsTheFrameShrunkOrItsCorner) {
   ClientY = 100;
   ASSERT_EQ(zoDraw::Screen(640, 480, 1), 1);
   FillBack(0);
-  zoDraw::FillRect(320, 0, 640, 480, 0xF800);  // right half red
+  FillRightHalfRed();
   zoDraw::Present();
   pt::PresentedFrame frame;
   ASSERT_TRUE(pt::LastPresentedFrame(&frame));
   ASSERT_EQ(frame.width, 160);
   EXPECT_EQ(frame.pixels[60 * 160 + 150] & 0xFFFFFF, 0xFF0000u);  // shrunk: red on the right
   EXPECT_EQ(frame.pixels[60 * 160 + 10] & 0xFFFFFF, 0u);
-  // Without the shrink the top-left 160 x 120 of the frame is shown: all black.
+  // Without the shrink the top-left 160 x 120 of the frame is shown: all black. (The shrink
+  // left its small picture in the back buffer's corner, so the frame is drawn again.)
   PreviewShrink = 0;
+  FillBack(0);
+  FillRightHalfRed();
   zoDraw::Present();
   ASSERT_TRUE(pt::LastPresentedFrame(&frame));
   EXPECT_EQ(frame.pixels[60 * 160 + 150] & 0xFFFFFF, 0u);
@@ -168,7 +179,7 @@ TEST_F(Present, APreviewLargerThanTheFrameGetsTheWholeFrameStretched) {
   ShowWindow(MainWindow, SW_SHOW);
   ASSERT_EQ(zoDraw::Screen(640, 480, 1), 1);
   FillBack(0);
-  zoDraw::FillRect(320, 0, 640, 480, 0xF800);
+  FillRightHalfRed();
   zoDraw::Present();
   pt::PresentedFrame frame;
   ASSERT_TRUE(pt::LastPresentedFrame(&frame));

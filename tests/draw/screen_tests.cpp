@@ -152,9 +152,11 @@ TEST_F(DisplayTest, EachFailureIsReportedWithItsMessage) {
 }
 
 TEST_F(DisplayTest, EarlyFailuresReturnQuietly) {
-  for (const char* call : {"DirectDrawCreateEx", "IDirectDraw7::SetCooperativeLevel"}) {
+  // The device probe makes the first DirectDrawCreateEx; the display object is the second.
+  const std::pair<const char*, int> calls[] = {{"DirectDrawCreateEx", 2}, {"IDirectDraw7::SetCooperativeLevel", 1}};
+  for (const auto& [call, nth] : calls) {
     pt::ClearRecords();
-    pt::FailDirectDrawCall(call, 1, DDERR_GENERIC);
+    pt::FailDirectDrawCall(call, nth, DDERR_GENERIC);
     EXPECT_EQ(StartFullScreen(), 0) << call;
     EXPECT_TRUE(pt::MessageBoxCalls().empty()) << call;
   }

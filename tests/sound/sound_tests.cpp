@@ -172,10 +172,13 @@ TEST_F(Sound, MalformedWavesFallBackToTheResourceOrFail) {
   Start();
   std::string good = Wave(11025, 100);
   std::string truncated = good.substr(0, good.size() - 40);
+  // The data chunk's size field (behind "data") claims far more than the file holds.
   std::string sizes = good;
-  sizes[4] = static_cast<char>(0xFF);
-  sizes[5] = static_cast<char>(0xFF);
-  sizes[6] = static_cast<char>(0xFF);
+  size_t data = sizes.find("data") + 4;
+  sizes[data] = static_cast<char>(0xF0);
+  sizes[data + 1] = static_cast<char>(0xFF);
+  sizes[data + 2] = static_cast<char>(0xFF);
+  sizes[data + 3] = static_cast<char>(0x7F);
   const std::pair<const char*, std::string> files[] = {
       {"short.wav", Wave(11025, 100, 14)}, {"notriff.wav", "JUNKJUNKJUNKJUNKJUNK"}, {"cut.wav", truncated},
       {"big.wav", sizes},
