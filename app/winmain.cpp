@@ -10,7 +10,9 @@
 #include "app/app.h"
 #include "d3d/zo_4d.h"
 #include "draw/zo_draw.h"
+#include "sound/zo_sound.h"
 #include "system/zo_system.h"
+#include "text/zo_text.h"
 
 namespace {
 
@@ -110,6 +112,27 @@ HWND CreateMainWindow(HINSTANCE instance) {
 }
 
 void InitApp() {
+  if (!zoDraw::Screen(640, 480, 1)) {
+    // Without a 3D device there is nothing the light show could draw on: end with a message.
+    if (zo4D::Device == nullptr) {
+      zoSystem::Message("画面を初期化できません。");
+      zoSystem::End();
+      return;
+    }
+    // The set-up stopped at a sound device that could not start: the layers after it still
+    // start, so the show (and its readout) run without sound.
+    zoSound::InitMidi();
+    zoSystem::Start();
+    zoText::Init();
+  }
+  if (ConfigMode) zoDialog::Open(IDD_SETTINGS);
+  for (int i = 0; i < 10; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "IDB_BITMAP%d", i + 1);
+    LightFlats[i] = zo4D::Flat::Load(name);
+  }
+  InitLights();
+  InitTarget();
   SceneNo = 1;
 }
 

@@ -205,24 +205,24 @@ void DrawText(Picture& p, FT_Face face, const char* text, int pixelSize, int cen
     }
 }
 
+// The light show puts the logo at (490, 367) in a 640 x 480 screen, so only its top 113 rows
+// are seen: the name stands at the top, the emblem below it may run off the screen.
 Picture DrawLogo(FT_Face face) {
   Picture p(150, 164);
-  // The emblem: a small flare with a ring and four rays, above the name.
-  for (int y = 0; y < 100; ++y)
+  for (int y = 0; y < 164; ++y)
     for (int x = 0; x < 150; ++x) {
-      double nx = (x + 0.5 - 75) / 44, ny = (y + 0.5 - 52) / 44;
+      double nx = (x + 0.5 - 75) / 30, ny = (y + 0.5 - 92) / 30;
       double r = std::hypot(nx, ny);
       double a = std::atan2(ny, nx);
       double rays = 0;
-      for (int k = 0; k < 4; ++k)
-        rays += std::exp(-std::fabs(std::remainder(a - k * Pi / 2, 2 * Pi)) * r * 40);
+      for (int k = 0; k < 4; ++k) rays += std::exp(-std::fabs(std::remainder(a - k * Pi / 2, 2 * Pi)) * r * 40);
       Colour c = Colour{0.4, 0.75, 1.0} * (0.75 * Gauss(r - 0.62, 0.05)) +
                  Colour{0.9, 0.95, 1.0} * (rays * 0.5 * Gauss(r, 0.7)) + Colour{1, 1, 1} * Gauss(r, 0.14) +
                  Colour{1.0, 0.7, 0.35} * (0.35 * Gauss(r, 0.32));
       p.at(x, y) = c * (1 - Smoothstep(0.9, 1.12, r));
     }
-  DrawText(p, face, "Quillamor", 24, 75, 124, Colour{0.45, 0.75, 1.0});
-  DrawText(p, face, "vestane", 24, 75, 152, Colour{0.45, 0.75, 1.0});
+  DrawText(p, face, "Quillamor", 24, 75, 28, Colour{0.45, 0.75, 1.0});
+  DrawText(p, face, "vestane", 24, 75, 54, Colour{0.45, 0.75, 1.0});
   return p;
 }
 
