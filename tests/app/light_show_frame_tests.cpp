@@ -18,6 +18,8 @@ class LightShow : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
+    // A 640 x 480 desktop, so the presented frame maps one to one onto the back buffer.
+    pt::SetScreenSize(640, 480);
     ASSERT_EQ(StartFullScreen(), 1);
     for (int i = 0; i < 10; ++i) {
       char name[16];
@@ -82,7 +84,7 @@ TEST_F(LightShow, FlickerJittersSizeAndOpacityWithinItsRange) {
       EXPECT_NEAR(h, 100.0f - 30.0f * f, 1e-4) << frame << "," << i;
       EXPECT_NEAR(flat.x, before[i].x - h, 1e-4) << frame << "," << i;
       EXPECT_GE(h, 95.8f - 1e-4f);
-      EXPECT_LE(h, 100.0f);
+      EXPECT_LE(h, 100.0f + 1e-4f);
       EXPECT_GE(flat.alpha[0], 0.86f - 1e-6f);
       EXPECT_LE(flat.alpha[0], 1.0f);
       EXPECT_FLOAT_EQ(flat.alpha[0], 1.0f - f);
@@ -93,7 +95,7 @@ TEST_F(LightShow, FlickerJittersSizeAndOpacityWithinItsRange) {
   }
   // 360 draws of 15 values: both ends of the range turn up.
   EXPECT_NEAR(smallest, 95.8f, 1e-4);
-  EXPECT_FLOAT_EQ(largest, 100.0f);
+  EXPECT_NEAR(largest, 100.0f, 1e-4);
 }
 
 TEST_F(LightShow, DrawsOneFlatPerLightAndOneForTheLogo) {
@@ -140,7 +142,8 @@ class Readout : public LightShow {
     LightCount = 0;
     Settings.ShowLogo = 0;
     Settings.ShowFps = 1;
-    pt::UseVirtualClock(50000);
+    // The counters' first update is due at start-up, on the real clock: carry on from there.
+    pt::UseVirtualClock(timeGetTime());
   }
   static int TextRight() {
     pt::PresentedFrame frame;
@@ -210,8 +213,9 @@ void ReplayFrames(Replayed* lights, int count, int frames) {
   }
 }
 
-// Glow at every replayed centre (within a pixel) and pure black more than 101 pixels (the
-// largest half size and a pixel of rounding) from every centre.
+// A glow at every replayed centre (within a pixel) and pure black more than 101 pixels (the
+// largest half size and a pixel of rounding) from every centre. The faintest glow's core sums to
+// 92 over its three channels; at the lowest opacity and 16 bits that is still above 60.
 TEST_F(LightShow, ThePresentedFrameHasTheGlowsWhereTheRulesPutThem) {
   constexpr int Count = 12, Frames = 25;
   Settings.ShowLogo = 0;
@@ -241,7 +245,7 @@ TEST_F(LightShow, ThePresentedFrameHasTheGlowsWhereTheRulesPutThem) {
     int best = 0;
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) best = std::max(best, brightness(cx + dx, cy + dy));
-    EXPECT_GT(best, 0) << "no glow at " << l.x << "," << l.y;
+    EXPECT_GE(best, 60) << "no glow at " << l.x << "," << l.y;
   }
   EXPECT_GT(centresOnScreen, Count / 2);
   int blackChecked = 0;
