@@ -113,9 +113,13 @@ TEST_F(D3DTest, TextureFormatListAndAlphaFormat) {
     int depth, count, alphaFormat;
   } cases[] = {
       // The list: 565, 555, 1555, 4444, X888, A888, then formats that are skipped.
-      {L::Standard, 16, 6, 2},      {L::Standard, 32, 6, 5},
+      {L::Standard, 16, 6, 2},
+      {L::Standard, 32, 6, 5},
       {L::Standard, 24, 6, 2},  // no alpha format of 24 bits: the first alpha format of any depth
-      {L::Many, 16, 16, 2},         {L::WithoutAlpha, 16, 3, -1},
+      {L::Many, 16, 16, 2},
+      {L::A4R4G4B4First, 16, 6, 3},  // pass 1 passes over 4444 for the 1555 behind it
+      {L::A4R4G4B4First, 32, 6, 5},
+      {L::WithoutAlpha, 16, 3, -1},
       {L::WithoutAlpha, 32, 3, -1},
   };
   for (const Case& c : cases) {
