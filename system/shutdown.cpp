@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "d3d/zo_4d.h"
 #include "draw/zo_draw.h"
 #include "sound/zo_sound.h"
 #include "system/zo_system.h"
+#include "text/zo_text.h"
 
 namespace zoSystem {
 
@@ -43,7 +45,10 @@ int CheckInstance(const char* windowName) {
 int End() {
   if (Ended) return 1;
   Ended = 1;
+  zo4D::Release();
   FreeCursor();
+  zoText::Release();
+  zoSound::Release();
   zoDraw::Release();
   if (InstanceMutex != nullptr) {
     ReleaseMutex(InstanceMutex);

@@ -102,6 +102,8 @@ TEST_F(D3DTest, OnlyStencilZFormatsLeaveNoZBuffer) {
   const std::string report = "zo4D::Init : Z Bufferが無効です";
   EXPECT_EQ(MessageCount(report), 1);
   EXPECT_EQ(zo4D::ZBuffer, nullptr);
+  // A failed start-up keeps what it made; release it before starting again.
+  zo4D::Release();
   EXPECT_EQ(zo4D::Init(), 0);
   EXPECT_EQ(MessageCount(report), 2);
 }
