@@ -900,4 +900,87 @@ TEST_F(DialogTest, ExtendedTemplatesNamedClassesAndFailedControls) {
   EXPECT_EQ(SendMessageA(dialog, WM_GETFONT, 0, 0), 0);
 }
 
+// --- What the desktop shows ----------------------------------------------------------------
+
+class Picture {
+ public:
+  explicit Picture(HWND window) { ok_ = pt::CaptureWindow(window, &frame_); }
+  bool ok() const { return ok_; }
+  int width() const { return frame_.width; }
+  int height() const { return frame_.height; }
+  COLORREF At(int x, int y) const {
+    const uint32_t p = frame_.pixels[static_cast<size_t>(y) * frame_.width + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  // Pixels of one colour inside a rectangle.
+  int Count(RECT r, COLORREF color) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += At(x, y) == color;
+    return n;
+  }
+
+ private:
+  pt::PresentedFrame frame_;
+  bool ok_ = false;
+};
+
+constexpr COLORREF kFace = RGB(192, 192, 192), kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+constexpr COLORREF kShadow = RGB(128, 128, 128);
+
+TEST_F(DialogTest, TheDialogShowsItsControlsInTheClassicLook) {
+  OpenSettings();
+  CheckDlgButton(dialog, kShowLogo, BST_CHECKED);
+  SetDlgItemTextA(dialog, kAddress, "http://example.jp/");
+  Pump();
+  Picture picture(dialog);
+  ASSERT_TRUE(picture.ok());
+  RECT client;
+  GetClientRect(dialog, &client);
+  ASSERT_EQ(picture.width(), client.right);
+  ASSERT_EQ(picture.height(), client.bottom);
+  EXPECT_EQ(picture.At(1, 1), kFace);
+
+  // The default button: a black frame, then the raised edge; its text; the focus dots inside.
+  RECT ok = RectIn(dialog, Item(IDOK));
+  const int middle = (ok.top + ok.bottom) / 2;
+  EXPECT_EQ(picture.At(ok.left, middle), kBlack);
+  EXPECT_EQ(picture.At(ok.left + 2, middle), kWhite);
+  EXPECT_EQ(picture.At(ok.right - 2, middle), kBlack);
+  EXPECT_EQ(picture.At(ok.right - 3, middle), kShadow);
+  EXPECT_GT(picture.Count(RECT{ok.left + 5, ok.top + 5, ok.right - 5, ok.bottom - 5}, kBlack), 10);
+  EXPECT_EQ(picture.At(ok.left + 4, ok.top + 4), RGB(63, 63, 63));  // the face inverted
+
+  // Check boxes: a white square, the tick only in the checked one.
+  auto box = [&](int id) {
+    RECT r = RectIn(dialog, Item(id));
+    const int top = r.top + (r.bottom - r.top - 13) / 2;
+    return RECT{r.left + 2, top + 2, r.left + 11, top + 11};
+  };
+  EXPECT_GT(picture.Count(box(kShowLogo), kBlack), 10);
+  EXPECT_GT(picture.Count(box(kShowLogo), kWhite), 30);
+  EXPECT_EQ(picture.Count(box(kShowFps), kBlack), 0);
+  EXPECT_EQ(picture.Count(box(kShowFps), kWhite), 81);
+  // Radio buttons: the dot in the checked one. 少ない lies inside its group box and shows over it.
+  auto dot = [&](int id) {
+    RECT r = RectIn(dialog, Item(id));
+    const int top = r.top + (r.bottom - r.top - 12) / 2;
+    return RECT{r.left + 4, top + 4, r.left + 8, top + 8};
+  };
+  EXPECT_EQ(picture.Count(dot(kNormalCount), kBlack), 12);
+  EXPECT_EQ(picture.Count(dot(kFew), kWhite), 16);
+  EXPECT_EQ(picture.Count(dot(kMany), kWhite), 16);
+
+  // Text in the dialog font: the group box captions, the labels, the read-only address on the face.
+  HWND groupBox = GetWindow(Item(kFew), GW_HWNDNEXT);
+  RECT frame = RectIn(dialog, groupBox);
+  EXPECT_GT(picture.Count(RECT{frame.left + 8, frame.top, frame.left + 40, frame.top + 13}, kBlack), 20);
+  EXPECT_EQ(picture.At(frame.left + 20, frame.bottom - 1), kWhite);  // the etched frame
+  EXPECT_EQ(picture.At(frame.left + 20, frame.bottom - 2), kShadow);
+  RECT address = RectIn(dialog, Item(kAddress));
+  EXPECT_GT(picture.Count(address, kBlack), 40);
+  EXPECT_GT(picture.Count(address, kFace), 200);
+  EXPECT_EQ(picture.Count(address, kWhite), 0);
+}
+
 }  // namespace
