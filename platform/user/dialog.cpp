@@ -137,9 +137,14 @@ HWND CreateFromTemplate(HINSTANCE instance, const dialog_template::Template& t, 
   }
   HFONT font = nullptr;
   bool ownsFont = false;
-  if (t.hasFont) {
+  if (t.hasFont && t.pointSize == 0x7FFF) {
+    // The size 0x7FFF asks for the system's message font.
+    font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  } else if (t.hasFont) {
     font = TemplateFont(t);
     ownsFont = font != nullptr;
+  } else if (t.style & DS_FIXEDSYS) {
+    font = static_cast<HFONT>(GetStockObject(SYSTEM_FIXED_FONT));
   }
   int baseX = 0, baseY = 0;
   if (font == nullptr || !MeasureBaseUnits(font, &baseX, &baseY)) {

@@ -241,6 +241,34 @@ class DialogTest : public ::testing::Test {
   HWND dialog = nullptr;
 };
 
+// --- Pictures: what the desktop shows of a window -------------------------------------------
+
+class Picture {
+ public:
+  explicit Picture(HWND window) { ok_ = pt::CaptureWindow(window, &frame_); }
+  bool ok() const { return ok_; }
+  int width() const { return frame_.width; }
+  int height() const { return frame_.height; }
+  COLORREF At(int x, int y) const {
+    const uint32_t p = frame_.pixels[static_cast<size_t>(y) * frame_.width + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  // Pixels of one colour inside a rectangle.
+  int Count(RECT r, COLORREF color) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += At(x, y) == color;
+    return n;
+  }
+
+ private:
+  pt::PresentedFrame frame_;
+  bool ok_ = false;
+};
+
+constexpr COLORREF kFace = RGB(192, 192, 192), kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+constexpr COLORREF kShadow = RGB(128, 128, 128);
+
 // --- Dialog 113 from the program's resources -----------------------------------------------
 
 TEST_F(DialogTest, TheSettingsDialogIsMadeFromItsTemplate) {
@@ -702,7 +730,7 @@ TEST_F(DialogTest, ListAndComboBoxStringsAnswerEveryAccessor) {
 
 TEST_F(DialogTest, ArrowKeysChooseInListAndComboBoxes) {
   TemplateWriter t(WS_POPUP | WS_CAPTION, 160, 120, u"lists");
-  t.Control(LBS_NOTIFY | WS_TABSTOP, 5, 5, 70, 60, 21, kListBox, u"")
+  t.Control(LBS_NOTIFY | WS_BORDER | WS_TABSTOP, 5, 5, 70, 60, 21, kListBox, u"")
       .Control(CBS_DROPDOWNLIST | WS_TABSTOP, 80, 5, 70, 60, 23, kComboBox, u"");
   dialog = CreateDialogIndirectParamA(nullptr, t.get(), owner, RecordingProc, 0);
   ShowWindow(dialog, SW_SHOW);
@@ -719,6 +747,15 @@ TEST_F(DialogTest, ArrowKeysChooseInListAndComboBoxes) {
   Key(VK_TAB);
   Key(VK_DOWN);
   EXPECT_EQ(SendDlgItemMessageA(dialog, 23, CB_GETCURSEL, 0, 0), 0);
+  // The chosen row in the highlight colour; the list's border drawn around it on the dialog.
+  Picture picture(dialog);
+  ASSERT_TRUE(picture.ok());
+  RECT list = RectIn(dialog, GetDlgItem(dialog, 21));
+  const int row = static_cast<int>(SendDlgItemMessageA(dialog, 21, LB_GETITEMHEIGHT, 0, 0));
+  EXPECT_GT(picture.Count(RECT{list.left, list.top + row, list.right, list.top + 2 * row}, RGB(0, 0, 128)),
+            50);
+  EXPECT_EQ(picture.Count(RECT{list.left, list.top, list.right, list.top + row}, RGB(0, 0, 128)), 0);
+  EXPECT_EQ(picture.At(list.left, list.bottom - 3), RGB(0, 0, 0));  // the frame is outside its client area
   const std::vector<std::pair<int, int>> expected = {
       {21, LBN_SELCHANGE}, {21, LBN_SELCHANGE}, {21, LBN_KILLFOCUS}, {23, CBN_SETFOCUS}, {23, CBN_SELCHANGE}};
   EXPECT_EQ(Commands(), expected);
@@ -889,6 +926,22 @@ TEST_F(DialogTest, ExtendedTemplatesNamedClassesAndFailedControls) {
       DestroyWindow(made);
     }
   }
+  // WS_VISIBLE in the template: shown once WM_INITDIALOG is done, the first tab stop focused.
+  TemplateWriter visible(WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 50, u"visible");
+  visible.Control(SS_LEFT, 5, 5, 40, 8, 1, kStatic, u"label")
+      .Control(BS_PUSHBUTTON | WS_TABSTOP, 5, 25, 40, 14, 2, kButton, u"b");
+  bool visibleAtInit = true;
+  answer = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<INT_PTR> {
+    if (msg == WM_INITDIALOG) visibleAtInit = IsWindowVisible(hwnd);
+    return std::nullopt;
+  };
+  dialog = CreateDialogIndirectParamA(nullptr, visible.get(), owner, RecordingProc, 0);
+  answer = nullptr;
+  EXPECT_FALSE(visibleAtInit);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 2));
+  DestroyWindow(dialog);
+
   // Without DS_SETFONT the system font's base units apply.
   TemplateWriter plain(WS_POPUP, 40, 16, u"plain");
   dialog = CreateDialogIndirectParamA(nullptr, plain.get(), owner, RecordingProc, 0);
@@ -900,33 +953,7 @@ TEST_F(DialogTest, ExtendedTemplatesNamedClassesAndFailedControls) {
   EXPECT_EQ(SendMessageA(dialog, WM_GETFONT, 0, 0), 0);
 }
 
-// --- What the desktop shows ----------------------------------------------------------------
-
-class Picture {
- public:
-  explicit Picture(HWND window) { ok_ = pt::CaptureWindow(window, &frame_); }
-  bool ok() const { return ok_; }
-  int width() const { return frame_.width; }
-  int height() const { return frame_.height; }
-  COLORREF At(int x, int y) const {
-    const uint32_t p = frame_.pixels[static_cast<size_t>(y) * frame_.width + x];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-  }
-  // Pixels of one colour inside a rectangle.
-  int Count(RECT r, COLORREF color) const {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += At(x, y) == color;
-    return n;
-  }
-
- private:
-  pt::PresentedFrame frame_;
-  bool ok_ = false;
-};
-
-constexpr COLORREF kFace = RGB(192, 192, 192), kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
-constexpr COLORREF kShadow = RGB(128, 128, 128);
+// --- Drawing -------------------------------------------------------------------------------
 
 TEST_F(DialogTest, TheDialogShowsItsControlsInTheClassicLook) {
   OpenSettings();
