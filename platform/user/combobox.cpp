@@ -118,17 +118,11 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(c->font);
     case WM_SETTEXT: {
-      // A drop-down list shows only its strings: the text chooses one of them.
-      if (Kind(hwnd) != CBS_DROPDOWNLIST) {
-        LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
-        Redraw(hwnd);
-        return r;
-      }
-      const int found = list.FindExact(-1, IS_INTRESOURCE(lParam) ? "" : reinterpret_cast<LPCSTR>(lParam));
-      if (found < 0) return CB_ERR;
-      list.selection = found;
-      ShowSelection(hwnd, *c);
-      return TRUE;
+      // A drop-down list has no edit field: its text is only ever the selection's.
+      if (Kind(hwnd) == CBS_DROPDOWNLIST) return CB_ERR;
+      LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
+      Redraw(hwnd);
+      return r;
     }
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {

@@ -358,6 +358,9 @@ TEST_F(DialogTest, TheSettingsDialogIsMadeFromItsTemplate) {
 }
 
 TEST_F(DialogTest, MissingTemplatesAndStaleHandlesFailAsOnWindows) {
+  HWND byText = CreateDialogParamA(nullptr, "#113", owner, RecordingProc, 0);
+  EXPECT_NE(byText, nullptr);
+  DestroyWindow(byText);
   EXPECT_EQ(CreateDialogParamA(nullptr, MAKEINTRESOURCEA(999), owner, RecordingProc, 0), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(999), owner, RecordingProc, 0), -1);
@@ -712,6 +715,7 @@ TEST_F(DialogTest, ListAndComboBoxStringsAnswerEveryAccessor) {
   GetDlgItemTextA(dialog, 23, buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "普通");  // the field shows the selection
   EXPECT_EQ(send(23, CB_GETLBTEXTLEN, 2, nullptr), 4);
+  EXPECT_EQ(send(23, WM_SETTEXT, 0, "多い"), CB_ERR);  // a drop-down list has no field to set
   EXPECT_EQ(send(23, CB_GETLBTEXT, 3, buffer), CB_ERR);
   EXPECT_EQ(send(23, CB_DELETESTRING, 0, nullptr), 2);
   EXPECT_EQ(send(23, CB_GETCURSEL, 0, nullptr), 0);
@@ -803,6 +807,12 @@ TEST_F(EditTest, TypingCaretAndSelection) {
   PostMessageA(edit, WM_CHAR, 0xA0, 0);
   Pump();
   EXPECT_EQ(Text(), "abc\x82\xA0");
+  // A lead byte with no trail byte after it is dropped.
+  PostMessageA(edit, WM_CHAR, 0x82, 0);
+  PostMessageA(edit, WM_CHAR, '!', 0);
+  Pump();
+  EXPECT_EQ(Text(), "abc\x82\xA0!");
+  Key(VK_BACK);
   Key(VK_LEFT);
   EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{3, 3}));
   Key(VK_HOME);
