@@ -13,11 +13,17 @@ void FrameStep() {
   InputState.MouseDX = InputState.MouseX - InputState.PrevMouseX;
   InputState.MouseDY = InputState.MouseY - InputState.PrevMouseY;
 
-  if (PreviewMode) {
-    RECT host;
-    GetWindowRect(PreviewParent, &host);
-    ClientX = host.left;
-    ClientY = host.top;
+  if (zoDraw::TransitionDirection == 1) {
+    zoDraw::Present();
+    if (zoDraw::TransitionDirection == 0) SceneNo = NextSceneNo;
+  } else {
+    if (PreviewMode) {
+      RECT host;
+      GetWindowRect(PreviewParent, &host);
+      ClientX = host.left;
+      ClientY = host.top;
+    }
+    if (SceneNo == 1) LightShowFrame();
   }
 
   InputState.PrevMouseX = InputState.MouseX;

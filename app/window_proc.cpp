@@ -4,9 +4,13 @@
 
 #include "app/app.h"
 #include "draw/zo_draw.h"
+#include "sound/zo_sound.h"
 #include "system/zo_system.h"
 
 namespace {
+
+// The answer of the MIDI status query.
+char MciAnswer[32];
 
 // A 16-bit word of lParam as a signed value.
 int SignedWord(WORD w) {
@@ -128,6 +132,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
+    case MM_MCINOTIFY:
+      if (wParam == MCI_NOTIFY_SUCCESSFUL && zoSound::MidiOpen) {
+        mciSendStringA("status midi mode", MciAnswer, sizeof MciAnswer, nullptr);
+        if (MciAnswer[0] == 's' && MciAnswer[1] == 't') zoSound::ReplayMidi();
+      }
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

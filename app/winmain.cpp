@@ -1,13 +1,18 @@
 // winmain.cpp -- the life of the program: run mode, window, start-up, message and frame loop.
 #include <windows.h>
 
+#include <crt.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "app/app.h"
+#include "d3d/zo_4d.h"
 #include "draw/zo_draw.h"
+#include "sound/zo_sound.h"
 #include "system/zo_system.h"
+#include "text/zo_text.h"
 
 namespace {
 
@@ -34,8 +39,20 @@ void RunMainLoop() {
   for (;;) {
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      if (DialogOpen == 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        continue;
+      }
+      // The hidden dialog is taken down once it has been closed.
+      if (AppActive) DestroyWindow(zoDialog::Dialog);
+      if (!IsDialogMessageA(zoDialog::Dialog, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      } else if (CursorShown == 0) {
+        ShowCursor(TRUE);
+        CursorShown = 1;
+      }
     } else if (AppActive || (WindowFlags & 2)) {
       FrameStep();
     } else {
@@ -95,6 +112,27 @@ HWND CreateMainWindow(HINSTANCE instance) {
 }
 
 void InitApp() {
+  if (!zoDraw::Screen(640, 480, 1)) {
+    // Without a 3D device there is nothing the light show could draw on: end with a message.
+    if (zo4D::Device == nullptr) {
+      zoSystem::Message("画面を初期化できません。");
+      zoSystem::End();
+      return;
+    }
+    // The set-up stopped at a sound device that could not start: the layers after it still
+    // start, so the show (and its readout) run without sound.
+    zoSound::InitMidi();
+    zoSystem::Start();
+    zoText::Init();
+  }
+  if (ConfigMode) zoDialog::Open(IDD_SETTINGS);
+  for (int i = 0; i < 10; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "IDB_BITMAP%d", i + 1);
+    LightFlats[i] = zo4D::Flat::Load(name);
+  }
+  InitLights();
+  InitTarget();
   SceneNo = 1;
 }
 
@@ -104,6 +142,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
   if (!zoSystem::CheckInstance(name)) return 0;
   if (!ReadRunMode(lpCmdLine)) return 0;
   RegisterWindowClass(hInstance);
+  ReadSettings();
   if (ConfigMode) {
     WindowFlags = 5;
     FullScreen = 0;
@@ -126,7 +165,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
       SetWindowPos(MainWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
   AppInstance = hInstance;
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  crt::srand(static_cast<unsigned>(std::time(nullptr)));
   zoSystem::EnableIME(0);
   InitApp();
   zoSystem::ResetFrameTime();

@@ -32,9 +32,10 @@ function(zo_resources target script)
 endfunction()
 
 # zo_program_resources(target): the program's own resource script (resources/quillamorvestane.rc)
-# with the art it names, built into `target`.
+# with the pictures it names (resources/art, drawn by tools/art), built into `target`.
 function(zo_program_resources target)
+  file(GLOB pictures ${PROJECT_SOURCE_DIR}/resources/art/*)
   zo_resources(${target} ${PROJECT_SOURCE_DIR}/resources/quillamorvestane.rc
-    INCLUDE ${ZO_ART_DIR}
-    DEPENDS zo_art ${ZO_ART_FILES})
+    INCLUDE ${PROJECT_SOURCE_DIR}/resources/art
+    DEPENDS ${pictures})
 endfunction()

@@ -145,4 +145,48 @@ bool ShownImage(HWND window, PresentedFrame* frame);
 // when neither the window nor any of its children has shown anything.
 bool CaptureWindow(HWND window, PresentedFrame* frame);
 
+// --- Direct3D --------------------------------------------------------------------------------
+// What IDirect3D7::EnumDevices lists. Whatever a device reports, our rasterizer draws its pixels.
+enum class D3DDeviceKind {
+  Software,     // IID_IDirect3DRGBDevice: our own device as it is
+  Hardware,     // IID_IDirect3DHALDevice, with D3DDEVCAPS_HWRASTERIZATION
+  HardwareTnL,  // IID_IDirect3DTnLHalDevice, with D3DDEVCAPS_HWRASTERIZATION and HWTRANSFORMANDLIGHT
+  Reference,    // IID_IDirect3DRefDevice, a software device
+};
+struct D3DDeviceProfile {
+  D3DDeviceKind kind = D3DDeviceKind::Software;
+  bool pow2Textures = false;    // D3DPTEXTURECAPS_POW2
+  bool squareTextures = false;  // D3DPTEXTURECAPS_SQUAREONLY
+  DWORD minTextureWidth = 1, minTextureHeight = 1;
+  DWORD maxTextureWidth = 4096, maxTextureHeight = 4096;
+  DWORD missingBlendCaps = 0;  // D3DPBLENDCAPS_* left out of both the source and destination caps
+};
+// EnumDevices lists these devices in this order from now on (none: an empty list, as on a
+// machine without any); at start it lists the software device alone.
+void SetDirect3DDevices(const std::vector<D3DDeviceProfile>& devices);
+// EnumZBufferFormats lists only formats with a stencil buffer from now on.
+void SetStencilOnlyZBufferFormats(bool stencilOnly);
+// EnumTextureFormats from now on: the standard list, the list without any alpha format, or the
+// standard list three times over (18 formats of 16 bits or more).
+enum class D3DTextureFormatList { Standard, WithoutAlpha, Many };
+void SetTextureFormatList(D3DTextureFormatList list);
+// Threads each device's rasterizer shares its rows among (0, the default: one per hardware
+// thread; 1: everything on the caller's thread). Devices already made change too.
+void SetRasterizerThreads(int count);
+// The calls devices received while recording was on: SetTexture (stage, texture),
+// SetRenderState (state, value), SetTextureStageState (stage, state, value) and the draws
+// (primitive type as value, vertex and index counts).
+struct D3DDeviceCall {
+  std::string method;  // "SetTexture", "SetRenderState", "DrawIndexedPrimitiveVB", ...
+  DWORD stage = 0;
+  DWORD state = 0;
+  DWORD value = 0;
+  const void* texture = nullptr;  // the IDirectDrawSurface7 given to SetTexture
+  DWORD vertexCount = 0;
+  DWORD indexCount = 0;
+};
+void RecordDirect3DCalls(bool on);
+const std::vector<D3DDeviceCall>& Direct3DCalls();
+void ClearDirect3DCalls();
+
 }  // namespace platform::testing

@@ -107,6 +107,12 @@ void Delay(DWORD ms);
 // Every wait back to "not yet" (the system start-up step).
 void ResetWaits();
 
+// Display depth check and window mode.
+int GetDesktopDepth();
+int IsWindowed();
+int CheckWindowDepth(const char* settingName);
+int Start();
+
 // Files, paths and system queries.
 char* GetModulePath(int useDataDir);
 void ReadDataDir(const char* fileName);
@@ -128,3 +134,31 @@ char* AppendText(char* buffer, size_t size, const char* text);
 void CutText(char* text, size_t length);
 
 }  // namespace zoSystem
+
+// The library's modeless dialog and its control accessors. The application supplies the
+// dialog procedure and the function that fills the controls.
+INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void FillSettingsDialog();
+
+namespace zoDialog {
+
+extern HWND Dialog;
+
+int Open(int resource);
+void Close();
+LRESULT SetText(int id, const char* text);
+LRESULT GetText(int id, char* buffer);
+LRESULT SetCheck(int id, int state);
+LRESULT GetCheck(int id);
+BOOL CheckRadio(int firstId, int lastId, int checkId);
+LRESULT AddComboString(int id, const char* text);
+LRESULT DeleteComboString(int id, int index);
+LRESULT ResetCombo(int id);
+LRESULT GetComboText(int id, char* buffer);
+LRESULT AddListString(int id, const char* text);
+LRESULT DeleteListString(int id, int index);
+LRESULT ResetList(int id);
+LRESULT GetListText(int id, int index, char* buffer);
+LRESULT GetListCount(int id);
+
+}  // namespace zoDialog

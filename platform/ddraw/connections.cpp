@@ -1,9 +1,10 @@
-// connections.cpp -- DirectDraw's outward connections to the host, the window system and GDI;
-// Direct3D does not answer here yet (see connections.h).
+// connections.cpp -- DirectDraw's outward connections to the host, the window system, GDI and
+// Direct3D (see connections.h).
 #include "ddraw/connections.h"
 
 #include <memory>
 
+#include "d3d/surfaces.h"
 #include "gdi/dc.h"
 #include "user/display_mode.h"
 
@@ -61,9 +62,16 @@ void DeleteSurfaceDC(HDC dc) {
   gdi::ReleaseTargetDC(dc);
 }
 
-HRESULT CreateDirect3D(IDirectDraw7*, void** direct3d) {
-  *direct3d = nullptr;
-  return E_NOINTERFACE;
+HRESULT CreateDirect3D(IDirectDraw7* owner, void** direct3d) {
+  return d3d::CreateDirect3D(owner, direct3d);
+}
+
+void FinishDrawing(Surface* surface) {
+  d3d::FinishDrawing(surface);
+}
+
+void SurfaceGone(Surface* surface) {
+  d3d::ForgetSurface(surface);
 }
 
 }  // namespace ddraw

@@ -7,6 +7,8 @@
 
 namespace ddraw {
 
+class Surface;
+
 // The host the display shows on; null while none serves the process.
 host::Host* DisplayHost();
 
@@ -31,5 +33,10 @@ void DeleteSurfaceDC(HDC dc);
 
 // IDirectDraw7::QueryInterface for IID_IDirect3D7: the Direct3D object of `owner`.
 HRESULT CreateDirect3D(IDirectDraw7* owner, void** direct3d);
+// Direct3D finishes what it queued for `surface` (its render target or Z buffer) before anything
+// else reads or writes the pixels.
+void FinishDrawing(Surface* surface);
+// `surface` is going away: Direct3D forgets what it kept of it.
+void SurfaceGone(Surface* surface);
 
 }  // namespace ddraw

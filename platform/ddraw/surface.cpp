@@ -63,6 +63,7 @@ Surface::Surface(DirectDraw* owner, const Spec& spec)
 }
 
 Surface::~Surface() {
+  SurfaceGone(this);
   RemoveSurface(this);
   if (dc_) DeleteSurfaceDC(dc_);
   if (clipper_) clipper_->Release();
@@ -94,6 +95,7 @@ HRESULT Surface::Usable() const {
 }
 
 void Surface::Changed() {
+  ++changes_;
   if (Primary() && !lost_) PresentPrimary(*this);
 }
 
@@ -204,6 +206,8 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE) {
     if (Empty(*rect) || !Inside(*rect, view_.width, view_.height)) return DDERR_INVALIDPARAMS;
     r = *rect;
   }
+  FinishDrawing(this);
+  if (!(flags & DDLOCK_READONLY)) ++changes_;
   FillDesc(desc);
   desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = view_.bits + static_cast<ptrdiff_t>(r.top) * view_.pitch +
@@ -218,7 +222,10 @@ HRESULT Surface::Unlock(LPRECT) {
   if (!owner_) return DDERR_INVALIDOBJECT;
   if (!locked_) return DDERR_NOTLOCKED;
   locked_ = false;
-  if (lost_) return DDERR_SURFACELOST;
+  if (lost_) {
+    if (!lockedReadOnly_) ++changes_;
+    return DDERR_SURFACELOST;
+  }
   if (!lockedReadOnly_) Changed();
   return DD_OK;
 }
@@ -231,6 +238,7 @@ HRESULT Surface::GetDC(HDC* dc) {
   if (locked_) return DDERR_SURFACEBUSY;
   const FormatInfo& info = Info(view_.format);
   if (info.depth) return DDERR_CANTCREATEDC;
+  FinishDrawing(this);
   PixelTarget target;
   target.bits = view_.bits;
   target.width = view_.width;
@@ -254,7 +262,10 @@ HRESULT Surface::ReleaseDC(HDC dc) {
   if (dc != dc_) return DDERR_INVALIDPARAMS;
   DeleteSurfaceDC(dc_);
   dc_ = nullptr;
-  if (lost_) return DDERR_SURFACELOST;
+  if (lost_) {
+    ++changes_;
+    return DDERR_SURFACELOST;
+  }
   Changed();
   return DD_OK;
 }
@@ -308,6 +319,7 @@ HRESULT Surface::Blt(LPRECT dstRect, LPDIRECTDRAWSURFACE7 srcSurface, LPRECT src
     if (depthFill != Info(view_.format).depth) return DDERR_INVALIDPARAMS;
     HRESULT hr = ClipDestination(&dst, nullptr);
     if (hr != DD_OK) return FAILED(hr) ? hr : DD_OK;
+    FinishDrawing(this);
     const int bits = Info(view_.format).bytes * 8;
     const uint32_t raw = bits == 32 ? fx->dwFillColor : fx->dwFillColor & ((1u << bits) - 1);
     FillRect(view_, dst, raw);
@@ -332,6 +344,8 @@ HRESULT Surface::Blt(LPRECT dstRect, LPDIRECTDRAWSURFACE7 srcSurface, LPRECT src
   }
   HRESULT hr = ClipDestination(&dst, &sr);
   if (hr != DD_OK) return FAILED(hr) ? hr : DD_OK;
+  FinishDrawing(this);
+  FinishDrawing(src);
   if (keyed)
     CopyRectKeyed(view_, dst, src->view_, sr, key);
   else
@@ -364,6 +378,8 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 srcSurface, LPRE
   if (right > view_.width || bottom > view_.height) return DDERR_INVALIDRECT;
   const RECT dst{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right),
                  static_cast<LONG>(bottom)};
+  FinishDrawing(this);
+  FinishDrawing(src);
   if (trans & DDBLTFAST_SRCCOLORKEY) {
     if (!src->srcKey_) return DDERR_NOCOLORKEY;
     CopyRectKeyed(view_, dst, src->view_, sr, src->srcKey_->dwColorSpaceLowValue);
@@ -547,11 +563,16 @@ HRESULT Surface::GetPrivateData(REFGUID, LPVOID, LPDWORD) {
 HRESULT Surface::FreePrivateData(REFGUID) {
   return DDERR_UNSUPPORTED;
 }
-HRESULT Surface::GetUniquenessValue(LPDWORD) {
-  return DDERR_UNSUPPORTED;
+HRESULT Surface::GetUniquenessValue(LPDWORD value) {
+  if (!owner_) return DDERR_INVALIDOBJECT;
+  if (!value) return DDERR_INVALIDPARAMS;
+  *value = changes_;
+  return DD_OK;
 }
 HRESULT Surface::ChangeUniquenessValue() {
-  return DDERR_UNSUPPORTED;
+  if (!owner_) return DDERR_INVALIDOBJECT;
+  ++changes_;
+  return DD_OK;
 }
 
 // Surface memory is always resident.

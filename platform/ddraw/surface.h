@@ -99,6 +99,10 @@ class Surface final : public IDirectDrawSurface7 {
   void MarkLost();
   // The DirectDraw object that made it was released: every call answers DDERR_INVALIDOBJECT.
   void Orphan();
+  // Counts changes of the pixels (the uniqueness value): Direct3D re-reads a texture when it moved.
+  DWORD Changes() const { return changes_; }
+  // The pixels changed (Direct3D drew into them): counted, and the primary surface is shown again.
+  void Changed();
 
  private:
   Surface(DirectDraw* owner, const Spec& spec);
@@ -108,9 +112,6 @@ class Surface final : public IDirectDrawSurface7 {
   HRESULT FillDesc(DDSURFACEDESC2* desc) const;
   // The destination rectangle limited by the attached clipper; false when nothing is left.
   HRESULT ClipDestination(RECT* dst, RECT* src) const;
-  // The pixels changed: the primary surface is shown again.
-  void Changed();
-
   ULONG refs_ = 1;
   DirectDraw* owner_;
   DDSCAPS2 caps_;
@@ -128,6 +129,7 @@ class Surface final : public IDirectDrawSurface7 {
   Surface* depth_ = nullptr;
   Surface* depthParent_ = nullptr;
   DWORD priority_ = 0, lod_ = 0;
+  DWORD changes_ = 1;
 };
 
 // The size every DirectDraw record must state: sizeof, or its 32-bit Windows size (which a

@@ -1,8 +1,8 @@
 // resources.h -- the program's resource table. tools/rc compiles the resource script into a C++
 // source that the executable links and that registers its entries before WinMain runs. Data
 // is kept in the Windows binary forms (RT_BITMAP: a DIB without its file header,
-// RT_GROUP_ICON + RT_ICON, RT_DIALOG: a DLGTEMPLATE), so the resource functions read it as
-// Windows would.
+// RT_GROUP_ICON + RT_ICON, RT_DIALOG: a DLGTEMPLATE; RT_RCDATA and the types a script names,
+// such as "WAVE": the bytes as given), so the resource functions read it as Windows would.
 #pragma once
 
 #include <windows.h>
@@ -27,7 +27,7 @@ struct Resource {
 
 // Called by the generated table's static initialiser.
 void Register(const Resource* table, size_t count);
-// `type` and `name` as the Win32 calls take them: MAKEINTRESOURCE numbers, "#123", or names
+// `type` and `name` as the Win32 calls take them: MAKEINTRESOURCE numbers, "#123", or texts
 // compared without regard to case. Null when absent.
 const Resource* Find(LPCSTR type, LPCSTR name);
 // Whether any resource of the type exists (tells ERROR_RESOURCE_TYPE_NOT_FOUND from

@@ -1,5 +1,5 @@
-// rc_tests.cpp -- the resource compiler: rc/sample.rc built into this test through zo_resources,
-// and the compiler run on scripts it must refuse.
+// rc_tests.cpp -- the resource compiler: rc/sample.rc and rc/data.rc built into this test through
+// zo_resources, and the compiler run on scripts it must refuse.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -139,6 +139,51 @@ TEST(ResourceCompiler, IconsBecomeImagesAndAGroup) {
   EXPECT_EQ(Bytes(image), ico.substr(22));
 }
 
+TEST(ResourceCompiler, DataResourcesReadBack) {
+  const std::string tiny = ReadAll(ZO_TEST_WAVES "/tiny.wav");
+  ASSERT_EQ(tiny.size(), 100u);
+  // 1, 0x1234, -1 as WORDs; 70000L as a DWORD; IDD_EXTENDED | 0x100 a WORD; 2L + 1 and BIG (5L)
+  // DWORDs; "ab", "" and "ア" without terminators.
+  const std::string table(
+      "\x01\x00\x34\x12\xFF\xFF\x70\x11\x01\x00\x08\x01\x03\x00\x00\x00\x05\x00\x00\x00"
+      "ab\x83\x41",
+      24);
+  struct Case {
+    LPCSTR type;
+    LPCSTR name;
+    std::string bytes;
+    uint16_t typeId;       // as stored: a number,
+    const char* typeText;  // or a text
+  } cases[] = {
+      {"WAVE", "boom", tiny, 0, "WAVE"},
+      {"wave", "BOOM", tiny, 0, "WAVE"},
+      {RT_RCDATA, "Boom", tiny, 10, nullptr},
+      {MAKEINTRESOURCEA(300), MAKEINTRESOURCEA(7), tiny, 300, nullptr},
+      {"#300", "#7", tiny, 300, nullptr},
+      {"my type", MAKEINTRESOURCEA(200), tiny, 0, "MY TYPE"},            // a quoted type, upper-cased
+      {MAKEINTRESOURCEA(301), MAKEINTRESOURCEA(7), tiny, 301, nullptr},  // a #define'd type
+      {RT_RCDATA, "table", table, 10, nullptr},
+      {RT_RCDATA, "EMPTY", "", 10, nullptr},
+      {"Wave", "\x83\x41", "x", 0, "WAVE"},  // "ア" in code page 932
+  };
+  for (const Case& c : cases) {
+    std::string row =
+        std::string(IS_INTRESOURCE(c.type) ? "#" : c.type) + " / " + (IS_INTRESOURCE(c.name) ? "#" : c.name);
+    const resources::Resource* r = resources::Find(c.type, c.name);
+    ASSERT_NE(r, nullptr) << row;
+    EXPECT_EQ(Bytes(r), c.bytes) << row;
+    EXPECT_EQ(r->type.id, c.typeId) << row;
+    if (c.typeText == nullptr)
+      EXPECT_EQ(r->type.text, nullptr) << row;
+    else
+      EXPECT_STREQ(r->type.text, c.typeText) << row;
+  }
+  // "ヂ" differs from "ア" only in a lower-case second byte; "300" in quotes is a text type.
+  EXPECT_EQ(resources::Find("WAVE", "\x83\x61"), nullptr);
+  EXPECT_EQ(resources::Find("300", "#7"), nullptr);
+  EXPECT_EQ(resources::Find(RT_RCDATA, MAKEINTRESOURCEA(7)), nullptr);
+}
+
 // --- The compiler refusing scripts ------------------------------------------------------------
 
 class Refusals : public ::testing::Test {
@@ -215,6 +260,32 @@ TEST_F(Refusals, NameFileLineAndToken) {
       {"1 DIALOG 0, 0, 1, 1\nBEGIN\n", "bad.rc:2: the dialog has no END"},
       {"#define A A\n1 DIALOG A, 0, 1, 1\n", "bad.rc:1: 'A' is defined through itself"},
       {"#include \"bad.h\"\n", "bad.h:2: unsupported directive '#error'"},
+      // RCDATA and types the script names.
+      {"X RCDATA\n", "bad.rc:1: expected a quoted file name or BEGIN, found end of file"},
+      {"X WAVE missing.wav\n", "bad.rc:1: expected a quoted file name or BEGIN, found 'missing'"},
+      {"X WAVE DISCARDABLE \"x.wav\"\n",
+       "bad.rc:1: expected a quoted file name or BEGIN, found 'DISCARDABLE'"},
+      {"X WAVE \"missing.wav\"\n", "bad.rc:1: cannot find \"missing.wav\""},
+      {"X 0 \"bad.rc\"\n", "bad.rc:1: resource type number 0 is out of range"},
+      {"X 65536 \"bad.rc\"\n", "bad.rc:1: resource type number 65536 is out of range"},
+      {"X \"\" \"bad.rc\"\n", "bad.rc:1: empty resource type"},
+      {"X \"\xE2\x98\x83\" \"bad.rc\"\n",
+       "bad.rc:1: resource type \"\xE2\x98\x83\" has characters code page 932 cannot hold"},
+      {"X CURSOR \"bad.rc\"\n", "bad.rc:1: unsupported resource type 'CURSOR'"},
+      {"X menuex \"bad.rc\"\n", "bad.rc:1: unsupported resource type 'menuex'"},
+      {"X BEGIN\n", "bad.rc:1: expected a resource type, found 'BEGIN'"},
+      {"X , \"bad.rc\"\n", "bad.rc:1: expected a resource type, found ','"},
+      {"X WAVE \"bad.rc\"\nx wave \"bad.h\"\n", "bad.rc:2: a second resource of this type is named 'X'"},
+      {"X RCDATA BEGIN\n  1 2\nEND\n", "bad.rc:2: expected ',' after an item, found '2'"},
+      {"X RCDATA BEGIN 1, END\n", "bad.rc:1: expected a number or a string after ',', found 'END'"},
+      {"X RCDATA BEGIN 70000 END\n", "bad.rc:1: number 70000 does not fit in a WORD (add L for a DWORD)"},
+      {"X RCDATA BEGIN -32769 END\n", "bad.rc:1: number -32769 does not fit in a WORD (add L for a DWORD)"},
+      {"X RCDATA BEGIN L\"ab\" END\n", "bad.rc:1: wide strings (L\"...\") are not understood"},
+      {"X RCDATA BEGIN \"\xE2\x98\x83\" END\n",
+       "bad.rc:1: string \"\xE2\x98\x83\" has characters code page 932 cannot hold"},
+      {"X RCDATA BEGIN \"a\\0\" END\n", "bad.rc:1: unknown escape '\\0' in a string"},
+      {"X RCDATA BEGIN 0o17 END\n", "bad.rc:1: bad number '0o17'"},
+      {"X RCDATA BEGIN\n  1\n", "bad.rc:2: the data has no END"},
   };
   Write("bad.h", "#define GOOD 1\n#error no\n");
   for (const Case& c : cases) {

@@ -25,6 +25,17 @@ void Literal(std::string& out, const uint8_t* bytes, size_t size) {
   out += '"';
 }
 
+// A resources::Key: {number, nullptr} or {0, "TEXT"}.
+void Key(std::string& out, const Name& key) {
+  if (key.numeric) {
+    out += "{" + std::to_string(key.number) + ", nullptr}";
+  } else {
+    out += "{0, ";
+    Literal(out, reinterpret_cast<const uint8_t*>(key.text.data()), key.text.size());
+    out += "}";
+  }
+}
+
 }  // namespace
 
 std::string GeneratedSource(const std::vector<Resource>& resources, const std::string& scriptName) {
@@ -44,14 +55,10 @@ std::string GeneratedSource(const std::vector<Resource>& resources, const std::s
   out += "\nconst resources::Resource kResources[] = {\n";
   for (size_t i = 0; i < resources.size(); ++i) {
     const Resource& r = resources[i];
-    out += "    {{" + std::to_string(r.type) + ", nullptr}, ";
-    if (r.name.numeric) {
-      out += "{" + std::to_string(r.name.number) + ", nullptr}";
-    } else {
-      out += "{0, ";
-      Literal(out, reinterpret_cast<const uint8_t*>(r.name.text.data()), r.name.text.size());
-      out += "}";
-    }
+    out += "    {";
+    Key(out, r.type);
+    out += ", ";
+    Key(out, r.name);
     out += ", kData" + std::to_string(i) + ", " + std::to_string(r.data.size()) + "},\n";
   }
   out += "};\n\n";

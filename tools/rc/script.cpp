@@ -1,5 +1,6 @@
 // script.cpp -- the statements of a resource script: BITMAP, ICON, DIALOG and DIALOGEX with their
-// optional statements and controls, and the expressions they take.
+// optional statements and controls, RCDATA and types the script names, and the expressions they
+// take.
 #include "script.h"
 
 #include <strings.h>
@@ -17,7 +18,7 @@
 namespace rc {
 namespace {
 
-constexpr uint16_t kBitmap = 2, kIcon = 3, kDialog = 5, kGroupIcon = 14;
+constexpr uint16_t kBitmap = 2, kIcon = 3, kDialog = 5, kRcData = 10, kGroupIcon = 14;
 constexpr size_t kMaxFileBytes = 64u << 20;
 
 // Tokens from the script or from a macro's definition.
@@ -56,6 +57,17 @@ bool Is(const Token& t, const char* keyword) {
 
 bool IsPunct(const Token& t, const char* p) {
   return t.kind == TokenKind::Punct && t.text == p;
+}
+
+Name Numbered(uint16_t number) {
+  Name name;
+  name.numeric = true;
+  name.number = number;
+  return name;
+}
+
+bool Same(const Name& a, const Name& b) {
+  return a.numeric == b.numeric && (a.numeric ? a.number == b.number : a.text == b.text);
 }
 
 // Values are 32-bit, as the resource compiler of Windows computes them.
@@ -112,7 +124,11 @@ class Parser {
       Expect(c, ")", "to close '('");
       return v;
     }
-    if (t.kind == TokenKind::Number) return Wrap(static_cast<int64_t>(t.number));
+    if (t.kind == TokenKind::Number) {
+      // The only letters a number can hold are its hex digits, 'x' and the suffixes.
+      if (t.text.find_first_of("lL") != std::string::npos) longSeen_ = true;
+      return Wrap(static_cast<int64_t>(t.number));
+    }
     if (t.kind == TokenKind::Identifier) return Named(t);
     throw Error(t.where, "expected a number, found " + Describe(t));
   }
@@ -198,7 +214,7 @@ class Parser {
     Token first = script_.Next();
     for (const char* unsupported : {"LANGUAGE", "STRINGTABLE", "VERSION", "CHARACTERISTICS", "ACCELERATORS"})
       if (Is(first, unsupported)) throw Error(first.where, "unsupported statement '" + first.text + "'");
-    Name name = ResourceName(first);
+    Name name = Key(first, "name");
     Token type = script_.Next();
     if (Is(type, "BITMAP")) {
       Bitmap(name, type.where);
@@ -206,12 +222,33 @@ class Parser {
       Icon(name, type.where);
     } else if (Is(type, "DIALOG") || Is(type, "DIALOGEX")) {
       DialogStatement(name, Is(type, "DIALOGEX"));
+    } else if (Is(type, "RCDATA")) {
+      Data(Numbered(kRcData), name, type.where);
     } else {
-      throw Error(type.where, "unsupported resource type " + Describe(type));
+      Data(UserType(type), name, type.where);
     }
   }
 
-  Name ResourceName(const Token& t) {
+  // Any other word is a type the script names, except the resource statements of Windows that
+  // are not understood here: those would otherwise become raw data of a type of that name.
+  Name UserType(const Token& t) {
+    static const char* const kUnsupported[] = {"ACCELERATORS", "ANICURSOR",    "ANIICON",  "CHARACTERISTICS",
+                                               "CURSOR",       "DLGINCLUDE",   "DLGINIT",  "FONT",
+                                               "FONTDIR",      "HTML",         "LANGUAGE", "MENU",
+                                               "MENUEX",       "MESSAGETABLE", "PLUGPLAY", "STRINGTABLE",
+                                               "TEXTINCLUDE",  "TOOLBAR",      "VERSION",  "VERSIONINFO",
+                                               "VXD"};
+    if (t.kind == TokenKind::Identifier) {
+      for (const char* keyword : kUnsupported)
+        if (Is(t, keyword)) throw Error(t.where, "unsupported resource type " + Describe(t));
+      if (Is(t, "BEGIN") || Is(t, "END"))
+        throw Error(t.where, "expected a resource type, found " + Describe(t));
+    }
+    return Key(t, "type");
+  }
+
+  // A resource's name or type (`what`): a number, a #define'd number, or a word or quoted text.
+  Name Key(const Token& t, const std::string& what) {
     Name name;
     if (t.kind == TokenKind::Number ||
         (t.kind == TokenKind::Identifier && source_.Macro(t.text) != nullptr)) {
@@ -219,17 +256,16 @@ class Parser {
       MacroCursor c(one, t.where);
       int64_t v = Unary(c);
       if (v < 1 || v > 0xFFFF)
-        throw Error(t.where, "resource number " + std::to_string(v) + " is out of range");
+        throw Error(t.where, std::string(what == "name" ? "resource number " : "resource type number ") +
+                                 std::to_string(v) + " is out of range");
       name.numeric = true;
       name.number = static_cast<uint16_t>(v);
       return name;
     }
     if (t.kind != TokenKind::Identifier && t.kind != TokenKind::String)
-      throw Error(t.where, "expected a resource name, found " + Describe(t));
-    if (t.text.empty()) throw Error(t.where, "empty resource name");
-    std::string text = cp932::FromUtf8(t.text);
-    if (cp932::ToUtf8(text) != t.text)
-      throw Error(t.where, "resource name " + Describe(t) + " has characters code page 932 cannot hold");
+      throw Error(t.where, "expected a resource " + what + ", found " + Describe(t));
+    if (t.text.empty()) throw Error(t.where, "empty resource " + what);
+    std::string text = Cp932(t, "resource " + what + " ");
     for (size_t i = 0; i < text.size(); ++i) {
       unsigned char c = text[i];
       if (cp932::IsLeadByte(c)) {
@@ -242,12 +278,18 @@ class Parser {
     return name;
   }
 
-  void Add(uint16_t type, const Name& name, std::vector<uint8_t> data, const Location& at) {
-    for (const Resource& r : resources_) {
-      bool same = r.type == type && r.name.numeric == name.numeric &&
-                  (name.numeric ? r.name.number == name.number : r.name.text == name.text);
-      if (same) throw Error(at, "a second resource of this type is named " + Shown(name));
-    }
+  // A string's text in code page 932; `what` starts the message when it cannot be.
+  std::string Cp932(const Token& t, const std::string& what) {
+    std::string text = cp932::FromUtf8(t.text);
+    if (cp932::ToUtf8(text) != t.text)
+      throw Error(t.where, what + Describe(t) + " has characters code page 932 cannot hold");
+    return text;
+  }
+
+  void Add(const Name& type, const Name& name, std::vector<uint8_t> data, const Location& at) {
+    for (const Resource& r : resources_)
+      if (Same(r.type, type) && Same(r.name, name))
+        throw Error(at, "a second resource of this type is named " + Shown(name));
     resources_.push_back({type, name, std::move(data)});
   }
 
@@ -269,19 +311,60 @@ class Parser {
 
   void Bitmap(const Name& name, const Location& at) {
     Token file = String("a quoted file name");
-    Add(kBitmap, name, BitmapResource(ReadFile(file), file.text, file.where), at);
+    Add(Numbered(kBitmap), name, BitmapResource(ReadFile(file), file.text, file.where), at);
   }
 
   void Icon(const Name& name, const Location& at) {
     Token file = String("a quoted file name");
     IconResources icon = IconFile(ReadFile(file), nextIconId_, file.text, file.where);
-    for (std::vector<uint8_t>& image : icon.images) {
-      Name id;
-      id.numeric = true;
-      id.number = nextIconId_++;
-      Add(kIcon, id, std::move(image), at);
+    for (std::vector<uint8_t>& image : icon.images)
+      Add(Numbered(kIcon), Numbered(nextIconId_++), std::move(image), at);
+    Add(Numbered(kGroupIcon), name, std::move(icon.group), at);
+  }
+
+  // A file's bytes as they are, or items between BEGIN and END: a number is a WORD, or a DWORD
+  // when it is written with L; a string gives its code page 932 bytes with no terminator.
+  void Data(const Name& type, const Name& name, const Location& at) {
+    Token open = script_.Next();
+    if (open.kind == TokenKind::String) {
+      Add(type, name, ReadFile(open), at);
+      return;
     }
-    Add(kGroupIcon, name, std::move(icon.group), at);
+    if (!Is(open, "BEGIN") && !IsPunct(open, "{"))
+      throw Error(open.where, "expected a quoted file name or BEGIN, found " + Describe(open));
+    std::vector<uint8_t> data;
+    for (bool first = true;; first = false) {
+      const Token& t = script_.Peek();
+      if (Is(t, "END") || IsPunct(t, "}")) {
+        script_.Next();
+        break;
+      }
+      if (t.kind == TokenKind::End) throw Error(t.where, "the data has no END");
+      if (!first) Comma("an item");
+      Item(&data);
+    }
+    Add(type, name, std::move(data), at);
+  }
+
+  void Item(std::vector<uint8_t>* data) {
+    Token t = script_.Peek();
+    if (t.kind == TokenKind::String) {
+      script_.Next();
+      std::string text = Cp932(t, "string ");
+      data->insert(data->end(), text.begin(), text.end());
+      return;
+    }
+    if (Is(t, "END") || IsPunct(t, "}") || t.kind == TokenKind::End)
+      throw Error(t.where, "expected a number or a string after ',', found " + Describe(t));
+    // L"..." reaches here as the name L and a string.
+    if (t.kind == TokenKind::Identifier && t.text == "L" && source_.Macro(t.text) == nullptr)
+      throw Error(t.where, "wide strings (L\"...\") are not understood");
+    longSeen_ = false;
+    int64_t v = Or(script_);
+    uint32_t bits = static_cast<uint32_t>(v);
+    if (!longSeen_ && (v < -32768 || v > 0xFFFF))
+      throw Error(t.where, "number " + std::to_string(v) + " does not fit in a WORD (add L for a DWORD)");
+    for (int i = 0; i < (longSeen_ ? 4 : 2); ++i) data->push_back(static_cast<uint8_t>(bits >> (8 * i)));
   }
 
   void DialogStatement(const Name& name, bool ex) {
@@ -341,7 +424,7 @@ class Parser {
       d.items.push_back(Control(ex));
     }
     if (d.items.size() > 0xFFFF) throw Error(at, "too many controls");
-    Add(kDialog, name, DialogTemplate(d), at);
+    Add(Numbered(kDialog), name, DialogTemplate(d), at);
   }
 
   struct Shorthand {
@@ -447,6 +530,7 @@ class Parser {
   std::vector<Resource> resources_;
   std::set<std::string> expanding_;
   uint16_t nextIconId_ = 1;
+  bool longSeen_ = false;  // a number with an L suffix since Item began
 };
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 namespace rc {
 
-// A resource name: a number, or a text in code page 932 (upper-cased, as the resource compiler
-// of Windows stores names).
+// A resource name or type: a number, or a text in code page 932 (upper-cased, as the resource
+// compiler of Windows stores names and types).
 struct Name {
   bool numeric = false;
   uint16_t number = 0;
@@ -18,7 +18,7 @@ struct Name {
 };
 
 struct Resource {
-  uint16_t type = 0;  // RT_BITMAP, RT_ICON, RT_DIALOG, RT_GROUP_ICON
+  Name type;  // RT_BITMAP, RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_RCDATA, or one the script names
   Name name;
   std::vector<uint8_t> data;
 };

@@ -1,0 +1,111 @@
+// settings.cpp -- the five settings, their 12-byte file beside the program, and the dialog
+// that edits them.
+#include <windows.h>
+
+#include <crt.h>
+
+#include "app/app.h"
+#include "system/zo_system.h"
+
+SettingsRecord Settings = {};
+int LightCount = 0;
+
+namespace {
+
+const char SettingsFileName[] = "\\Quillamo.dat";
+const char MakerAddress[] = "https://quillamorvestane.example.org/";
+
+void SettingsPath(char* path, size_t size) {
+  zoSystem::CopyText(path, size, zoSystem::GetModulePath(0));
+  zoSystem::AppendText(path, size, SettingsFileName);
+}
+
+void CheckGroup(int firstId, int code) {
+  for (int i = 0; i < 3; ++i) zoDialog::SetCheck(firstId + i, code == i ? 1 : 0);
+}
+
+// The code of the checked button of a group, or `code` when none is checked.
+int ReadGroup(int firstId, int code) {
+  for (int i = 0; i < 3; ++i)
+    if (zoDialog::GetCheck(firstId + i) != 0) code = i;
+  return code;
+}
+
+}  // namespace
+
+void ReadSettings() {
+  char path[256];
+  SettingsPath(path, sizeof path);
+  FILE* file = crt::fopen(path, "rb");
+  if (file != nullptr) {
+    crt::fread(&Settings, 1, sizeof Settings, file);
+    crt::fclose(file);
+  } else {
+    Settings.LightCountCode = 1;
+    Settings.LightSpeed = 1;
+    Settings.ShowFps = 0;
+    Settings.ShowLogo = 1;
+    Settings.Flicker = 1;
+  }
+  switch (Settings.LightCountCode) {
+    case 0:
+      LightCount = 30;
+      break;
+    case 1:
+      LightCount = 50;
+      break;
+    case 2:
+      LightCount = 70;
+      break;
+  }
+}
+
+void WriteSettings() {
+  char path[256];
+  SettingsPath(path, sizeof path);
+  FILE* file = crt::fopen(path, "wb");
+  if (file == nullptr) return;
+  crt::fwrite(&Settings, 1, sizeof Settings, file);
+  crt::fclose(file);
+}
+
+void FillSettingsDialog() {
+  CheckGroup(IDC_FEW, Settings.LightCountCode);
+  CheckGroup(IDC_SLOW, Settings.LightSpeed);
+  zoDialog::SetCheck(IDC_SHOWFPS, Settings.ShowFps);
+  zoDialog::SetCheck(IDC_SHOWLOGO, Settings.ShowLogo);
+  zoDialog::SetCheck(IDC_FLICKER, Settings.Flicker);
+  zoDialog::SetText(IDC_ADDRESS, MakerAddress);
+}
+
+INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_CLOSE:
+      // The dialog has no close box; Alt+F4 ends the configuration run as Cancel does.
+      zoDialog::Close();
+      zoSystem::End();
+      return TRUE;
+    case WM_NCDESTROY:
+      DialogOpen = 0;
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(wParam) != 0) return FALSE;
+      if (LOWORD(wParam) == IDOK) {
+        zoDialog::Close();
+        Settings.LightCountCode = ReadGroup(IDC_FEW, Settings.LightCountCode);
+        Settings.LightSpeed = ReadGroup(IDC_SLOW, Settings.LightSpeed);
+        Settings.ShowFps = zoDialog::GetCheck(IDC_SHOWFPS) != 0 ? 1 : 0;
+        Settings.ShowLogo = zoDialog::GetCheck(IDC_SHOWLOGO) != 0 ? 1 : 0;
+        Settings.Flicker = zoDialog::GetCheck(IDC_FLICKER) != 0 ? 1 : 0;
+        WriteSettings();
+        zoSystem::End();
+      } else if (LOWORD(wParam) == IDCANCEL) {
+        zoDialog::Close();
+        zoSystem::End();
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
