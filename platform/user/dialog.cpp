@@ -195,12 +195,17 @@ HWND CreateFromTemplate(HINSTANCE instance, const dialog_template::Template& t, 
       if (!IsWindow(dialog)) return nullptr;
       // An ordinal text names a picture for the control; none of ours shows one.
       const std::string text = item.text.ordinal ? std::string() : item.text.name;
-      controls[i] =
-          CreateWindowExA(item.exStyle, itemAtom != nullptr ? itemAtom : itemClass.c_str(), text.c_str(),
-                          item.style | WS_CHILD, MulDivRound(item.x, baseX, 4), MulDivRound(item.y, baseY, 8),
-                          MulDivRound(item.cx, baseX, 4), MulDivRound(item.cy, baseY, 8), dialog,
-                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
-                          const_cast<BYTE*>(item.creationData));
+      // The three-dimensional look: a control's flat border becomes a sunken edge.
+      DWORD style = item.style | WS_CHILD, exStyle = item.exStyle;
+      if (style & WS_BORDER) {
+        style &= ~WS_BORDER;
+        exStyle |= WS_EX_CLIENTEDGE;
+      }
+      controls[i] = CreateWindowExA(exStyle, itemAtom != nullptr ? itemAtom : itemClass.c_str(), text.c_str(),
+                                    style, MulDivRound(item.x, baseX, 4), MulDivRound(item.y, baseY, 8),
+                                    MulDivRound(item.cx, baseX, 4), MulDivRound(item.cy, baseY, 8), dialog,
+                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
+                                    const_cast<BYTE*>(item.creationData));
       if (controls[i] == nullptr) {
         if (t.style & DS_NOFAILCREATE) continue;
         if (IsWindow(dialog)) DestroyWindow(dialog);
@@ -345,12 +350,8 @@ void DrawControlFrames(HWND dialog, HDC hdc) {
     Window* w = user::Find(c);
     if (w == nullptr || !(w->style & WS_VISIBLE)) continue;
     RECT r = w->rect;
-    if (w->exStyle & WS_EX_CLIENTEDGE) {
-      DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-      if (w->style & WS_BORDER) DrawEdge(hdc, &r, BDR_OUTER, BF_RECT | BF_MONO);
-    } else if (w->style & WS_BORDER) {
-      DrawEdge(hdc, &r, BDR_OUTER, BF_RECT | BF_MONO);
-    }
+    if (w->style & WS_BORDER) DrawEdge(hdc, &r, BDR_OUTER, BF_RECT | BF_MONO | BF_ADJUST);
+    if (w->exStyle & WS_EX_CLIENTEDGE) DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT);
   }
 }
 

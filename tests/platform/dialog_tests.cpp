@@ -759,7 +759,12 @@ TEST_F(DialogTest, ArrowKeysChooseInListAndComboBoxes) {
   EXPECT_GT(picture.Count(RECT{list.left, list.top + row, list.right, list.top + 2 * row}, RGB(0, 0, 128)),
             50);
   EXPECT_EQ(picture.Count(RECT{list.left, list.top, list.right, list.top + row}, RGB(0, 0, 128)), 0);
-  EXPECT_EQ(picture.At(list.left, list.bottom - 3), RGB(0, 0, 0));  // the frame is outside its client area
+  // The flat border became a sunken edge; it lies outside the list's client area.
+  EXPECT_FALSE(StyleOf(GetDlgItem(dialog, 21)) & WS_BORDER);
+  EXPECT_TRUE(GetWindowLongA(GetDlgItem(dialog, 21), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  EXPECT_EQ(picture.At(list.left, list.bottom - 3), kShadow);
+  EXPECT_EQ(picture.At(list.left + 1, list.bottom - 3), kBlack);
+  EXPECT_EQ(picture.At(list.right - 1, list.bottom - 3), kWhite);
   const std::vector<std::pair<int, int>> expected = {
       {21, LBN_SELCHANGE}, {21, LBN_SELCHANGE}, {21, LBN_KILLFOCUS}, {23, CBN_SETFOCUS}, {23, CBN_SELCHANGE}};
   EXPECT_EQ(Commands(), expected);
