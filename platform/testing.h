@@ -140,6 +140,11 @@ unsigned PresentedFrameCount();
 // release or by DirectDraw: X8R8G8B8 pixels and where in the client area they went (scaled).
 // False when the window has shown nothing yet.
 bool ShownImage(HWND window, PresentedFrame* frame);
+// What the headless desktop shows of one of our windows: its client area with the pictures of its
+// shown child windows over it, as the desktop stacks them (black where nothing was shown). False
+// when neither the window nor any of its children has shown anything.
+bool CaptureWindow(HWND window, PresentedFrame* frame);
+
 // --- Direct3D --------------------------------------------------------------------------------
 // What IDirect3D7::EnumDevices lists. Whatever a device reports, our rasterizer draws its pixels.
 enum class D3DDeviceKind {

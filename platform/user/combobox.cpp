@@ -1,7 +1,8 @@
 // combobox.cpp -- the "ComboBox" class: its list of strings (CB_ADDSTRING, CB_GETLBTEXT, ...),
 // the selection shown in its field, arrow keys that move the selection, and a plain drawing of
-// the field and its drop-down button. The list does not drop down, and the field of an editable
-// combo box shows the text the program sets but takes no typing.
+// the field with its drop-down button (or, for CBS_SIMPLE, its list). The list does not drop
+// down, and the field of an editable combo box shows the text the program sets but takes no
+// typing.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -56,27 +57,52 @@ void FitField(HWND hwnd, const ComboBox& c) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Paint(HWND hwnd, HDC hdc, ComboBox& c) {
-  Window* w = Find(hwnd);
-  RECT client;
-  GetClientRect(hwnd, &client);
-  const bool list = Kind(hwnd) == CBS_DROPDOWNLIST;
-  FillRect(hdc, &client, ControlBrush(hwnd, hdc, list ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT));
-  RECT field = client;
-  DrawEdge(hdc, &field, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-  FillRect(hdc, &field, GetSysColorBrush((w->style & WS_DISABLED) ? COLOR_3DFACE : COLOR_WINDOW));
-  // The drop-down button with its arrow.
-  RECT button{std::max(field.left, field.right - GetSystemMetrics(SM_CXVSCROLL)), field.top, field.right,
-              field.bottom};
+// A simple combo box shows its list under the field; the others a drop-down button instead.
+void PaintList(HDC hdc, const ComboBox& c, RECT r, int rowHeight) {
+  DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  FillRect(hdc, &r, GetSysColorBrush(COLOR_WINDOW));
+  for (int row = 0, y = r.top; row < c.list.Count() && y < r.bottom; ++row, y += rowHeight) {
+    RECT line{r.left, y, r.right, std::min<LONG>(y + rowHeight, r.bottom)};
+    const bool selected = row == c.list.selection;
+    if (selected) FillRect(hdc, &line, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const std::string& text = c.list.items[row].text;
+    TextOutA(hdc, line.left + 2, y, text.data(), static_cast<int>(text.size()));
+  }
+}
+
+void PaintButton(HDC hdc, const Window& w, RECT button) {
   DrawEdge(hdc, &button, EDGE_RAISED, BF_RECT | BF_MIDDLE);
   const int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
   for (int row = 0; row < 4; ++row) {
     RECT line{cx - 3 + row, cy - 2 + row, cx + 4 - row, cy - 1 + row};
-    FillRect(hdc, &line, GetSysColorBrush((w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    FillRect(hdc, &line, GetSysColorBrush((w.style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
   }
-  field.right = button.left;
+}
+
+void Paint(HWND hwnd, HDC hdc, ComboBox& c) {
+  Window* w = Find(hwnd);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const DWORD kind = Kind(hwnd);
+  const bool list = kind == CBS_DROPDOWNLIST;
+  FillRect(hdc, &client, ControlBrush(hwnd, hdc, list ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT));
   HGDIOBJ old = SelectObject(hdc, ControlFont(c.font));
   SetBkMode(hdc, TRANSPARENT);
+  const int rowHeight = std::max(1, TextHeight(c.font));
+  RECT field = client;
+  if (kind == CBS_SIMPLE) {
+    field.bottom = std::min<LONG>(client.bottom, client.top + rowHeight + 6);
+    PaintList(hdc, c, RECT{client.left, field.bottom, client.right, client.bottom}, rowHeight);
+  }
+  DrawEdge(hdc, &field, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  FillRect(hdc, &field, GetSysColorBrush((w->style & WS_DISABLED) ? COLOR_3DFACE : COLOR_WINDOW));
+  if (kind != CBS_SIMPLE) {
+    RECT button{std::max(field.left, field.right - GetSystemMetrics(SM_CXVSCROLL)), field.top, field.right,
+                field.bottom};
+    PaintButton(hdc, *w, button);
+    field.right = button.left;
+  }
   COLORREF text = (w->style & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_WINDOWTEXT);
   if (list && c.focused) {
     RECT band = field;
@@ -118,29 +144,25 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(c->font);
     case WM_SETTEXT: {
-      // A drop-down list shows only its strings: the text chooses one of them.
-      if (Kind(hwnd) != CBS_DROPDOWNLIST) {
-        LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
-        Redraw(hwnd);
-        return r;
-      }
-      const int found = list.FindExact(-1, IS_INTRESOURCE(lParam) ? "" : reinterpret_cast<LPCSTR>(lParam));
-      if (found < 0) return CB_ERR;
-      list.selection = found;
-      ShowSelection(hwnd, *c);
-      return TRUE;
+      // A drop-down list has no edit field: its text is only ever the selection's.
+      if (Kind(hwnd) == CBS_DROPDOWNLIST) return CB_ERR;
+      LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
+      Redraw(hwnd);
+      return r;
     }
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
       if (lParam == 0) return CB_ERR;
       const bool sorted = msg == CB_ADDSTRING && (Find(hwnd)->style & CBS_SORT);
       const int at = list.Insert(msg == CB_ADDSTRING ? -1 : index, reinterpret_cast<LPCSTR>(lParam), sorted);
+      if (at >= 0) Redraw(hwnd);
       return at < 0 ? CB_ERR : at;
     }
     case CB_DELETESTRING: {
       const int selected = list.selection;
       if (!list.Remove(index)) return CB_ERR;
       if (selected == index && Kind(hwnd) == CBS_DROPDOWNLIST) ShowSelection(hwnd, *c);
+      Redraw(hwnd);
       return list.Count();
     }
     case CB_RESETCONTENT:

@@ -1,9 +1,12 @@
 // dialog.cpp -- the dialog manager: dialogs made from templates (modeless and modal), their font
 // and dialog units, EndDialog, and DefDlgProcA, the window procedure of the dialog class.
+#include <strings.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "user/controls.h"
 #include "user/dialog_template.h"
@@ -134,9 +137,14 @@ HWND CreateFromTemplate(HINSTANCE instance, const dialog_template::Template& t, 
   }
   HFONT font = nullptr;
   bool ownsFont = false;
-  if (t.hasFont) {
+  if (t.hasFont && t.pointSize == 0x7FFF) {
+    // The size 0x7FFF asks for the system's message font.
+    font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  } else if (t.hasFont) {
     font = TemplateFont(t);
     ownsFont = font != nullptr;
+  } else if (t.style & DS_FIXEDSYS) {
+    font = static_cast<HFONT>(GetStockObject(SYSTEM_FIXED_FONT));
   }
   int baseX = 0, baseY = 0;
   if (font == nullptr || !MeasureBaseUnits(font, &baseX, &baseY)) {
@@ -171,29 +179,50 @@ HWND CreateFromTemplate(HINSTANCE instance, const dialog_template::Template& t, 
     SetWindowLongPtrA(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   if (font != nullptr) SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-  // Each control goes below the ones before it: z-order is template order, and so is the tab order.
-  for (const dialog_template::Item& item : t.items) {
-    if (!IsWindow(dialog)) return nullptr;
-    LPCSTR itemAtom = nullptr;
-    std::string itemClass = ItemClass(item.windowClass, &itemAtom);
-    // An ordinal text names a picture for the control; none of ours shows one.
-    const std::string text = item.text.ordinal ? std::string() : item.text.name;
-    HWND control = CreateWindowExA(
-        item.exStyle, itemAtom != nullptr ? itemAtom : itemClass.c_str(), text.c_str(), item.style | WS_CHILD,
-        MulDivRound(item.x, baseX, 4), MulDivRound(item.y, baseY, 8), MulDivRound(item.cx, baseX, 4),
-        MulDivRound(item.cy, baseY, 8), dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)),
-        instance, const_cast<BYTE*>(item.creationData));
-    if (control == nullptr) {
-      if (t.style & DS_NOFAILCREATE) continue;
-      if (IsWindow(dialog)) DestroyWindow(dialog);
-      return nullptr;
+  // Our child windows are opaque on the desktop, where Windows' group boxes leave their inside
+  // unpainted: the group boxes are made first, so that the desktop stacks them beneath the
+  // controls they frame. The order is not seen by the program, which meets the controls only
+  // after they all exist, in template order.
+  std::vector<HWND> controls(t.items.size(), nullptr);
+  for (bool groupBoxes : {true, false}) {
+    for (size_t i = 0; i < t.items.size(); ++i) {
+      const dialog_template::Item& item = t.items[i];
+      LPCSTR itemAtom = nullptr;
+      std::string itemClass = ItemClass(item.windowClass, &itemAtom);
+      const bool groupBox = itemAtom == nullptr && strcasecmp(itemClass.c_str(), "Button") == 0 &&
+                            (item.style & BS_TYPEMASK) == BS_GROUPBOX;
+      if (groupBox != groupBoxes) continue;
+      if (!IsWindow(dialog)) return nullptr;
+      // An ordinal text names a picture for the control; none of ours shows one.
+      const std::string text = item.text.ordinal ? std::string() : item.text.name;
+      // The three-dimensional look: a control's flat border becomes a sunken edge.
+      DWORD style = item.style | WS_CHILD, exStyle = item.exStyle;
+      if (style & WS_BORDER) {
+        style &= ~WS_BORDER;
+        exStyle |= WS_EX_CLIENTEDGE;
+      }
+      controls[i] = CreateWindowExA(exStyle, itemAtom != nullptr ? itemAtom : itemClass.c_str(), text.c_str(),
+                                    style, MulDivRound(item.x, baseX, 4), MulDivRound(item.y, baseY, 8),
+                                    MulDivRound(item.cx, baseX, 4), MulDivRound(item.cy, baseY, 8), dialog,
+                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
+                                    const_cast<BYTE*>(item.creationData));
+      if (controls[i] == nullptr) {
+        if (t.style & DS_NOFAILCREATE) continue;
+        if (IsWindow(dialog)) DestroyWindow(dialog);
+        return nullptr;
+      }
+      if (font != nullptr) SendMessageA(controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
-    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (font != nullptr) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  if (!IsWindow(dialog)) return nullptr;
+  // Each control goes below the ones before it: z-order is template order, and so is the tab order.
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i] == nullptr || !IsWindow(controls[i])) continue;
+    SetWindowPos(controls[i], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Dialog* state = StateOf(dialog);
     if (state != nullptr && state->defaultId == 0 &&
-        (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
-      state->defaultId = static_cast<WORD>(item.id);
+        (SendMessageA(controls[i], WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+      state->defaultId = static_cast<WORD>(t.items[i].id);
   }
   if (!IsWindow(dialog)) return nullptr;
 
@@ -321,12 +350,8 @@ void DrawControlFrames(HWND dialog, HDC hdc) {
     Window* w = user::Find(c);
     if (w == nullptr || !(w->style & WS_VISIBLE)) continue;
     RECT r = w->rect;
-    if (w->exStyle & WS_EX_CLIENTEDGE) {
-      DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-      if (w->style & WS_BORDER) DrawEdge(hdc, &r, BDR_OUTER, BF_RECT | BF_MONO);
-    } else if (w->style & WS_BORDER) {
-      DrawEdge(hdc, &r, BDR_OUTER, BF_RECT | BF_MONO);
-    }
+    if (w->style & WS_BORDER) DrawEdge(hdc, &r, BDR_OUTER, BF_RECT | BF_MONO | BF_ADJUST);
+    if (w->exStyle & WS_EX_CLIENTEDGE) DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT);
   }
 }
 

@@ -135,10 +135,14 @@ size_t PositionAt(const Window& w, const Edit& e, int x) {
 void Typed(HWND hwnd, Window& w, Edit& e, unsigned char c) {
   if (ReadOnly(w)) return;
   if (e.lead != 0) {
-    const char pair[2] = {static_cast<char>(e.lead), static_cast<char>(c)};
+    const unsigned char lead = e.lead;
     e.lead = 0;
-    Replace(hwnd, w, e, std::string(pair, 2), true);
-    return;
+    // A byte that cannot follow a lead byte drops it and counts on its own.
+    if ((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC)) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(c)};
+      Replace(hwnd, w, e, std::string(pair, 2), true);
+      return;
+    }
   }
   if (c == '\b') {
     if (SelectionStart(e) == SelectionEnd(e)) {

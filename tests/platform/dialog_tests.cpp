@@ -241,6 +241,34 @@ class DialogTest : public ::testing::Test {
   HWND dialog = nullptr;
 };
 
+// --- Pictures: what the desktop shows of a window -------------------------------------------
+
+class Picture {
+ public:
+  explicit Picture(HWND window) { ok_ = pt::CaptureWindow(window, &frame_); }
+  bool ok() const { return ok_; }
+  int width() const { return frame_.width; }
+  int height() const { return frame_.height; }
+  COLORREF At(int x, int y) const {
+    const uint32_t p = frame_.pixels[static_cast<size_t>(y) * frame_.width + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  // Pixels of one colour inside a rectangle.
+  int Count(RECT r, COLORREF color) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += At(x, y) == color;
+    return n;
+  }
+
+ private:
+  pt::PresentedFrame frame_;
+  bool ok_ = false;
+};
+
+constexpr COLORREF kFace = RGB(192, 192, 192), kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+constexpr COLORREF kShadow = RGB(128, 128, 128);
+
 // --- Dialog 113 from the program's resources -----------------------------------------------
 
 TEST_F(DialogTest, TheSettingsDialogIsMadeFromItsTemplate) {
@@ -330,6 +358,9 @@ TEST_F(DialogTest, TheSettingsDialogIsMadeFromItsTemplate) {
 }
 
 TEST_F(DialogTest, MissingTemplatesAndStaleHandlesFailAsOnWindows) {
+  HWND byText = CreateDialogParamA(nullptr, "#113", owner, RecordingProc, 0);
+  EXPECT_NE(byText, nullptr);
+  DestroyWindow(byText);
   EXPECT_EQ(CreateDialogParamA(nullptr, MAKEINTRESOURCEA(999), owner, RecordingProc, 0), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(999), owner, RecordingProc, 0), -1);
@@ -684,6 +715,7 @@ TEST_F(DialogTest, ListAndComboBoxStringsAnswerEveryAccessor) {
   GetDlgItemTextA(dialog, 23, buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "普通");  // the field shows the selection
   EXPECT_EQ(send(23, CB_GETLBTEXTLEN, 2, nullptr), 4);
+  EXPECT_EQ(send(23, WM_SETTEXT, 0, "多い"), CB_ERR);  // a drop-down list has no field to set
   EXPECT_EQ(send(23, CB_GETLBTEXT, 3, buffer), CB_ERR);
   EXPECT_EQ(send(23, CB_DELETESTRING, 0, nullptr), 2);
   EXPECT_EQ(send(23, CB_GETCURSEL, 0, nullptr), 0);
@@ -702,7 +734,7 @@ TEST_F(DialogTest, ListAndComboBoxStringsAnswerEveryAccessor) {
 
 TEST_F(DialogTest, ArrowKeysChooseInListAndComboBoxes) {
   TemplateWriter t(WS_POPUP | WS_CAPTION, 160, 120, u"lists");
-  t.Control(LBS_NOTIFY | WS_TABSTOP, 5, 5, 70, 60, 21, kListBox, u"")
+  t.Control(LBS_NOTIFY | WS_BORDER | WS_TABSTOP, 5, 5, 70, 60, 21, kListBox, u"")
       .Control(CBS_DROPDOWNLIST | WS_TABSTOP, 80, 5, 70, 60, 23, kComboBox, u"");
   dialog = CreateDialogIndirectParamA(nullptr, t.get(), owner, RecordingProc, 0);
   ShowWindow(dialog, SW_SHOW);
@@ -719,6 +751,20 @@ TEST_F(DialogTest, ArrowKeysChooseInListAndComboBoxes) {
   Key(VK_TAB);
   Key(VK_DOWN);
   EXPECT_EQ(SendDlgItemMessageA(dialog, 23, CB_GETCURSEL, 0, 0), 0);
+  // The chosen row in the highlight colour; the list's border drawn around it on the dialog.
+  Picture picture(dialog);
+  ASSERT_TRUE(picture.ok());
+  RECT list = RectIn(dialog, GetDlgItem(dialog, 21));
+  const int row = static_cast<int>(SendDlgItemMessageA(dialog, 21, LB_GETITEMHEIGHT, 0, 0));
+  EXPECT_GT(picture.Count(RECT{list.left, list.top + row, list.right, list.top + 2 * row}, RGB(0, 0, 128)),
+            50);
+  EXPECT_EQ(picture.Count(RECT{list.left, list.top, list.right, list.top + row}, RGB(0, 0, 128)), 0);
+  // The flat border became a sunken edge; it lies outside the list's client area.
+  EXPECT_FALSE(StyleOf(GetDlgItem(dialog, 21)) & WS_BORDER);
+  EXPECT_TRUE(GetWindowLongA(GetDlgItem(dialog, 21), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  EXPECT_EQ(picture.At(list.left, list.bottom - 3), kShadow);
+  EXPECT_EQ(picture.At(list.left + 1, list.bottom - 3), kBlack);
+  EXPECT_EQ(picture.At(list.right - 1, list.bottom - 3), kWhite);
   const std::vector<std::pair<int, int>> expected = {
       {21, LBN_SELCHANGE}, {21, LBN_SELCHANGE}, {21, LBN_KILLFOCUS}, {23, CBN_SETFOCUS}, {23, CBN_SELCHANGE}};
   EXPECT_EQ(Commands(), expected);
@@ -766,6 +812,12 @@ TEST_F(EditTest, TypingCaretAndSelection) {
   PostMessageA(edit, WM_CHAR, 0xA0, 0);
   Pump();
   EXPECT_EQ(Text(), "abc\x82\xA0");
+  // A lead byte with no trail byte after it is dropped.
+  PostMessageA(edit, WM_CHAR, 0x82, 0);
+  PostMessageA(edit, WM_CHAR, '!', 0);
+  Pump();
+  EXPECT_EQ(Text(), "abc\x82\xA0!");
+  Key(VK_BACK);
   Key(VK_LEFT);
   EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{3, 3}));
   Key(VK_HOME);
@@ -889,6 +941,22 @@ TEST_F(DialogTest, ExtendedTemplatesNamedClassesAndFailedControls) {
       DestroyWindow(made);
     }
   }
+  // WS_VISIBLE in the template: shown once WM_INITDIALOG is done, the first tab stop focused.
+  TemplateWriter visible(WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 50, u"visible");
+  visible.Control(SS_LEFT, 5, 5, 40, 8, 1, kStatic, u"label")
+      .Control(BS_PUSHBUTTON | WS_TABSTOP, 5, 25, 40, 14, 2, kButton, u"b");
+  bool visibleAtInit = true;
+  answer = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<INT_PTR> {
+    if (msg == WM_INITDIALOG) visibleAtInit = IsWindowVisible(hwnd);
+    return std::nullopt;
+  };
+  dialog = CreateDialogIndirectParamA(nullptr, visible.get(), owner, RecordingProc, 0);
+  answer = nullptr;
+  EXPECT_FALSE(visibleAtInit);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 2));
+  DestroyWindow(dialog);
+
   // Without DS_SETFONT the system font's base units apply.
   TemplateWriter plain(WS_POPUP, 40, 16, u"plain");
   dialog = CreateDialogIndirectParamA(nullptr, plain.get(), owner, RecordingProc, 0);
@@ -898,6 +966,63 @@ TEST_F(DialogTest, ExtendedTemplatesNamedClassesAndFailedControls) {
   EXPECT_EQ(client.right, LOWORD(units) * 10);
   EXPECT_EQ(client.bottom, HIWORD(units) * 2);
   EXPECT_EQ(SendMessageA(dialog, WM_GETFONT, 0, 0), 0);
+}
+
+// --- Drawing -------------------------------------------------------------------------------
+
+TEST_F(DialogTest, TheDialogShowsItsControlsInTheClassicLook) {
+  OpenSettings();
+  CheckDlgButton(dialog, kShowLogo, BST_CHECKED);
+  SetDlgItemTextA(dialog, kAddress, "http://example.jp/");
+  Pump();
+  Picture picture(dialog);
+  ASSERT_TRUE(picture.ok());
+  RECT client;
+  GetClientRect(dialog, &client);
+  ASSERT_EQ(picture.width(), client.right);
+  ASSERT_EQ(picture.height(), client.bottom);
+  EXPECT_EQ(picture.At(1, 1), kFace);
+
+  // The default button: a black frame, then the raised edge; its text; the focus dots inside.
+  RECT ok = RectIn(dialog, Item(IDOK));
+  const int middle = (ok.top + ok.bottom) / 2;
+  EXPECT_EQ(picture.At(ok.left, middle), kBlack);
+  EXPECT_EQ(picture.At(ok.left + 2, middle), kWhite);
+  EXPECT_EQ(picture.At(ok.right - 2, middle), kBlack);
+  EXPECT_EQ(picture.At(ok.right - 3, middle), kShadow);
+  EXPECT_GT(picture.Count(RECT{ok.left + 5, ok.top + 5, ok.right - 5, ok.bottom - 5}, kBlack), 10);
+  EXPECT_EQ(picture.At(ok.left + 4, ok.top + 4), RGB(63, 63, 63));  // the face inverted
+
+  // Check boxes: a white square, the tick only in the checked one.
+  auto box = [&](int id) {
+    RECT r = RectIn(dialog, Item(id));
+    const int top = r.top + (r.bottom - r.top - 13) / 2;
+    return RECT{r.left + 2, top + 2, r.left + 11, top + 11};
+  };
+  EXPECT_GT(picture.Count(box(kShowLogo), kBlack), 10);
+  EXPECT_GT(picture.Count(box(kShowLogo), kWhite), 30);
+  EXPECT_EQ(picture.Count(box(kShowFps), kBlack), 0);
+  EXPECT_EQ(picture.Count(box(kShowFps), kWhite), 81);
+  // Radio buttons: the dot in the checked one. 少ない lies inside its group box and shows over it.
+  auto dot = [&](int id) {
+    RECT r = RectIn(dialog, Item(id));
+    const int top = r.top + (r.bottom - r.top - 12) / 2;
+    return RECT{r.left + 4, top + 4, r.left + 8, top + 8};
+  };
+  EXPECT_EQ(picture.Count(dot(kNormalCount), kBlack), 12);
+  EXPECT_EQ(picture.Count(dot(kFew), kWhite), 16);
+  EXPECT_EQ(picture.Count(dot(kMany), kWhite), 16);
+
+  // Text in the dialog font: the group box captions, the labels, the read-only address on the face.
+  HWND groupBox = GetWindow(Item(kFew), GW_HWNDNEXT);
+  RECT frame = RectIn(dialog, groupBox);
+  EXPECT_GT(picture.Count(RECT{frame.left + 8, frame.top, frame.left + 40, frame.top + 13}, kBlack), 20);
+  EXPECT_EQ(picture.At(frame.left + 20, frame.bottom - 1), kWhite);  // the etched frame
+  EXPECT_EQ(picture.At(frame.left + 20, frame.bottom - 2), kShadow);
+  RECT address = RectIn(dialog, Item(kAddress));
+  EXPECT_GT(picture.Count(address, kBlack), 40);
+  EXPECT_GT(picture.Count(address, kFace), 200);
+  EXPECT_EQ(picture.Count(address, kWhite), 0);
 }
 
 }  // namespace

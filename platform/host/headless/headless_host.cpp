@@ -667,6 +667,51 @@ std::optional<HeadlessHost::Presented> HeadlessHost::LastPresented(NativeId wind
   return w->presented;
 }
 
+bool HeadlessHost::Compose(NativeId id, int x, int y, const Rect& clip, Presented* out) {
+  const Window* w = Find(id);
+  Rect box{std::max(clip.x, x), std::max(clip.y, y), 0, 0};
+  box.width = std::min(clip.x + clip.width, x + w->area.width) - box.x;
+  box.height = std::min(clip.y + clip.height, y + w->area.height) - box.y;
+  if (box.width <= 0 || box.height <= 0) return false;
+  bool any = false;
+  const Presented& p = w->presented;
+  if (!p.pixels.empty() && p.dest.width > 0 && p.dest.height > 0) {
+    any = true;
+    // Each picture is scaled into its place, nearest pixel first, as the host shows it.
+    for (int row = box.y; row < box.y + box.height; ++row) {
+      const int dy = row - y - p.dest.y;
+      if (dy < 0 || dy >= p.dest.height) continue;
+      const int sy = static_cast<int>(static_cast<int64_t>(dy) * p.height / p.dest.height);
+      for (int column = box.x; column < box.x + box.width; ++column) {
+        const int dx = column - x - p.dest.x;
+        if (dx < 0 || dx >= p.dest.width) continue;
+        const int sx = static_cast<int>(static_cast<int64_t>(dx) * p.width / p.dest.width);
+        out->pixels[static_cast<size_t>(row) * out->width + column] =
+            p.pixels[static_cast<size_t>(sy) * p.width + sx];
+      }
+    }
+  }
+  std::vector<NativeId> children = StackedSiblings(id);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    const Window* c = Find(*it);
+    if (c->visible && !c->minimized && Compose(*it, x + c->area.x, y + c->area.y, box, out)) any = true;
+  }
+  return any;
+}
+
+std::optional<HeadlessHost::Presented> HeadlessHost::Composite(NativeId window) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Window* w = Find(window);
+  if (w == nullptr || w->area.width <= 0 || w->area.height <= 0) return std::nullopt;
+  Presented out;
+  out.width = w->area.width;
+  out.height = w->area.height;
+  out.dest = Rect{0, 0, out.width, out.height};
+  out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+  if (!Compose(window, 0, 0, out.dest, &out)) return std::nullopt;
+  return out;
+}
+
 Host* CreateHeadlessHost() {
   return new HeadlessHost();
 }

@@ -81,6 +81,10 @@ class HeadlessHost : public Host {
     Rect dest;
   };
   std::optional<Presented> LastPresented(NativeId window);
+  // What the desktop shows of a window's client area: its last picture, with those of its shown
+  // children over it as they are stacked (black where nothing was shown); nullopt when neither the
+  // window nor any child of it has shown anything.
+  std::optional<Presented> Composite(NativeId window);
 
   // With ZO_CAPTURE naming a PNG file: at exit the last frame shown is written there and the
   // number of frames and their rate are printed (the run command's report on machines without a
@@ -115,6 +119,9 @@ class HeadlessHost : public Host {
   NativeId OurWindowAt(int x, int y);
   void Push(Event event);
   void Remove(NativeId id);
+  // Draws a window and its shown children into `out`, the window's client origin at (x, y),
+  // inside `clip`; true when anything had been shown.
+  bool Compose(NativeId id, int x, int y, const Rect& clip, Presented* out);
 
   std::mutex lock_;
   // Every frame shown, for the capture at exit.

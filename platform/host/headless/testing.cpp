@@ -87,6 +87,17 @@ bool IsTopmost(HWND window) {
   return Desktop().IsTopmost(Native(window));
 }
 
+bool CaptureWindow(HWND window, PresentedFrame* frame) {
+  auto shown = Desktop().Composite(Native(window));
+  if (!shown) return false;
+  frame->window = window;
+  frame->dest = RECT{0, 0, shown->width, shown->height};
+  frame->width = shown->width;
+  frame->height = shown->height;
+  frame->pixels = std::move(shown->pixels);
+  return true;
+}
+
 bool ShownImage(HWND window, PresentedFrame* frame) {
   auto shown = Desktop().LastPresented(Native(window));
   if (!shown) return false;
