@@ -273,6 +273,40 @@ TEST_F(Sound, PacksFindTheFirstEntryByItsUpperCasedName) {
   EXPECT_EQ(zoSound::LoadPack(longName.c_str(), 1), -1);
 }
 
+// A pack entry whose sizes run past the end of the pack (found by fuzz/pack_fuzz): refused,
+// and the entry before it still loads.
+TEST_F(Sound, PackEntriesLargerThanThePackAreRefused) {
+  Start();
+  auto entry = [](const std::string& name, uint32_t formatSize, uint32_t dataSize, size_t dataHeld) {
+    std::string bytes;
+    Put32(bytes, dataSize);
+    bytes += name;
+    bytes += '\0';
+    Put32(bytes, formatSize);
+    std::string format;
+    for (uint16_t v : {1, 1, 0x2B11, 0, 0x2B11, 0, 1, 8, 0}) Put16(format, v);
+    format.resize(formatSize < 64 ? formatSize : 18);
+    return bytes + format + std::string(dataHeld, '\x80');
+  };
+  const std::string good = entry("GOOD.WAV", 18, 10, 10);
+  const std::pair<const char*, std::string> packs[] = {
+      {"data.pak", good + entry("BOOM.WAV", 18, 0xFFFFFF00u, 10)},
+      {"format.pak", good + entry("BOOM.WAV", 0x7FFFFFF0u, 10, 10)},
+      {"both.pak", good + entry("BOOM.WAV", 0xFFFFFFF0u, 0xFFFFFFF0u, 10)},
+      {"short.pak", good + entry("BOOM.WAV", 18, 11, 10)},
+  };
+  for (const auto& [name, bytes] : packs) {
+    WriteFile(name, bytes);
+    zoSound::SetPack(name);
+    pt::ClearRecords();
+    EXPECT_EQ(zoSound::LoadPack("boom.wav", 1), -1) << name;
+    EXPECT_EQ(LastReport(), "zoSound::LoadPack : WAVEファイルを読み込めません") << name;
+    int n = zoSound::LoadPack("good.wav", 1);
+    EXPECT_GE(n, 0) << name;
+    zoSound::ReleaseObject(n);
+  }
+}
+
 TEST_F(Sound, ALoadedWavePlaysIntoTheOutput) {
   Start();
   ASSERT_EQ(zoSound::SelectFormat(1, 22, 16), 1);
