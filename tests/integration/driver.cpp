@@ -285,7 +285,12 @@ std::vector<Window> MapWatch::Shown() {
   while (XPending(x_.display()) > 0) {
     XEvent event;
     XNextEvent(x_.display(), &event);
-    if (event.type == MapNotify) shown_.push_back(event.xmap.window);
+    if (event.type != MapNotify) continue;
+    // Input-only windows (a pointer confinement, say) show nothing.
+    XWindowAttributes attributes;
+    bool visible = XGetWindowAttributes(x_.display(), event.xmap.window, &attributes) == 0 ||
+                   attributes.c_class != InputOnly;
+    if (visible) shown_.push_back(event.xmap.window);
   }
   return shown_;
 }
