@@ -2,6 +2,8 @@
 #include <functional>
 
 #include "program.h"
+// After the test headers: Xlib's macros would clash with GoogleTest's names.
+#include <X11/Xutil.h>
 
 namespace itest {
 namespace {
@@ -35,6 +37,41 @@ TEST_F(FullScreenTest, OneWindowCoversTheScreen) {
   EXPECT_EQ(g->width, ScreenWidth());
   EXPECT_EQ(g->height, ScreenHeight());
   EXPECT_TRUE(program_->KeepsRunning(kGrace));
+}
+
+// The screen's pixels: how many are lit, and a checksum that changes when the picture moves.
+struct ScreenPicture {
+  long lit = 0;
+  unsigned long sum = 0;
+};
+
+ScreenPicture Grab(::Display* display) {
+  ScreenPicture picture;
+  Window root = DefaultRootWindow(display);
+  XWindowAttributes a;
+  XGetWindowAttributes(display, root, &a);
+  XImage* image = XGetImage(display, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (image == nullptr) return picture;
+  for (int y = 0; y < a.height; y += 4)
+    for (int x = 0; x < a.width; x += 4) {
+      unsigned long p = XGetPixel(image, x, y) & 0xFFFFFF;
+      if (p != 0) ++picture.lit;
+      picture.sum = picture.sum * 31 + p;
+    }
+  XDestroyImage(image);
+  return picture;
+}
+
+TEST_F(FullScreenTest, TheLightsMoveOverTheScreen) {
+  ASSERT_TRUE(program_->KeepsRunning(Ms(500)));
+  ScreenPicture before = Grab(display());
+  ASSERT_TRUE(program_->KeepsRunning(Ms(300)));
+  ScreenPicture after = Grab(display());
+  long samples = static_cast<long>(ScreenWidth() / 4) * (ScreenHeight() / 4);
+  EXPECT_GT(after.lit, samples / 20) << "the picture is (almost) black";
+  EXPECT_NE(before.sum, after.sum) << "the picture does not move";
+  ASSERT_TRUE(Key("x"));
+  EXPECT_EQ(program_->Wait(kPrompt), Outcome::Exit(0));
 }
 
 struct Input {
