@@ -1,8 +1,14 @@
 # Compile settings for the two halves of the program.
 
 # The system is written as a Japanese Windows program: narrow strings are code page 932.
+# clang++ (the fuzz build only) knows no execution character set but UTF-8: there the system's
+# texts stay UTF-8, which the readers under test never look at.
 function(zo_system_code target)
-  target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8)
+  else()
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
 endfunction()
 

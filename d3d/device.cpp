@@ -365,7 +365,8 @@ void SetShadeMode(int code) {
 }
 
 void SetAntialias(int on) {
-  Device->SetRenderState(D3DRENDERSTATE_ANTIALIAS, on == 1 ? AntialiasValue : D3DANTIALIAS_NONE);
+  Device->SetRenderState(D3DRENDERSTATE_ANTIALIAS,
+                         on == 1 ? static_cast<DWORD>(AntialiasValue) : static_cast<DWORD>(D3DANTIALIAS_NONE));
 }
 
 void SetAlphaOp(int code) {

@@ -166,9 +166,10 @@ struct D3DDeviceProfile {
 void SetDirect3DDevices(const std::vector<D3DDeviceProfile>& devices);
 // EnumZBufferFormats lists only formats with a stencil buffer from now on.
 void SetStencilOnlyZBufferFormats(bool stencilOnly);
-// EnumTextureFormats from now on: the standard list, the list without any alpha format, or the
-// standard list three times over (18 formats of 16 bits or more).
-enum class D3DTextureFormatList { Standard, WithoutAlpha, Many };
+// EnumTextureFormats from now on: the standard list, the list without any alpha format, the
+// standard list three times over (18 formats of 16 bits or more), or the standard list with
+// A4R4G4B4 ahead of A1R5G5B5 (as some drivers order them).
+enum class D3DTextureFormatList { Standard, WithoutAlpha, Many, A4R4G4B4First };
 void SetTextureFormatList(D3DTextureFormatList list);
 // Threads each device's rasterizer shares its rows among (0, the default: one per hardware
 // thread; 1: everything on the caller's thread). Devices already made change too.

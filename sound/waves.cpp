@@ -1,6 +1,7 @@
 // waves.cpp -- wave objects from WAV files, wave resources and wave packs; building packs;
 // the RIFF WAVE reader.
 #include <crt.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,7 +102,6 @@ const BYTE* FindWaveResource(const char* name, DWORD* size) {
   return static_cast<const BYTE*>(LockResource(loaded));
 }
 
-
 // Reads the entry's upper-cased name match from an open pack; true when found, with the file
 // positioned at the entry's format record.
 bool FindPackEntry(FILE* file, const char* wanted, DWORD* dataSize, DWORD* formatSize) {
@@ -121,8 +121,18 @@ bool FindPackEntry(FILE* file, const char* wanted, DWORD* dataSize, DWORD* forma
     name[length] = '\0';
     if (crt::fread(formatSize, 4, 1, file) != 1) return false;
     if (!cut && std::strcmp(name, wanted) == 0) return true;
-    if (crt::fseek(file, static_cast<long>(*formatSize) + static_cast<long>(*dataSize), SEEK_CUR) != 0) return false;
+    if (crt::fseek(file, static_cast<long>(*formatSize) + static_cast<long>(*dataSize), SEEK_CUR) != 0)
+      return false;
   }
+}
+
+// The bytes from the file's position to its end (0 when that cannot be told); the position stays.
+uint64_t RemainingBytes(FILE* file) {
+  long here = crt::ftell(file);
+  if (here < 0 || crt::fseek(file, 0, SEEK_END) != 0) return 0;
+  long end = crt::ftell(file);
+  if (crt::fseek(file, here, SEEK_SET) != 0 || end < here) return 0;
+  return static_cast<uint64_t>(end - here);
 }
 
 }  // namespace
@@ -161,8 +171,8 @@ int LoadObject(const char* name, int mix) {
     std::memcpy(&declared, resource + ResourceSizeOffset, 4);
     // Samples beyond the resource's own bytes are not read.
     DWORD available = size - static_cast<DWORD>(ResourceDataOffset);
-    wave = {reinterpret_cast<const WAVEFORMATEX*>(resource + ResourceFormatOffset), resource + ResourceDataOffset,
-            declared < available ? declared : available};
+    wave = {reinterpret_cast<const WAVEFORMATEX*>(resource + ResourceFormatOffset),
+            resource + ResourceDataOffset, declared < available ? declared : available};
   }
   int filled = FillBuffers(n, mix, wave, where);
   GlobalFree(format);
@@ -224,9 +234,16 @@ int LoadPack(const char* name, int mix) {
     ReportError(where, "サウンドバッファが生成できません");
     return -1;
   }
+  // An entry that claims more than the rest of the pack holds is refused before allocating.
+  if (static_cast<uint64_t>(formatSize) + dataSize > RemainingBytes(file)) {
+    crt::fclose(file);
+    ReportError(where, "WAVEファイルを読み込めません");
+    return -1;
+  }
   WAVEFORMATEX* format = static_cast<WAVEFORMATEX*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, formatSize));
   BYTE* data = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, dataSize != 0 ? dataSize : 1));
-  bool complete = format != nullptr && data != nullptr && crt::fread(format, 1, formatSize, file) == formatSize &&
+  bool complete = format != nullptr && data != nullptr &&
+                  crt::fread(format, 1, formatSize, file) == formatSize &&
                   crt::fread(data, 1, dataSize, file) == dataSize;
   crt::fclose(file);
   int filled = complete && FillBuffers(n, mix, WaveSource{format, data, dataSize}, where);
@@ -357,7 +374,8 @@ int ReadWaveFile(const char* path, WAVEFORMATEX** format, DWORD* formatSize, BYT
       riff.fccType != mmioFOURCC('W', 'A', 'V', 'E'))
     return fail();
   chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
-  if (mmioDescend(file, &chunk, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR || chunk.cksize < 16) return fail();
+  if (mmioDescend(file, &chunk, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR || chunk.cksize < 16)
+    return fail();
   PCMWAVEFORMAT pcm;
   if (mmioRead(file, reinterpret_cast<HPSTR>(&pcm), 16) != 16) return fail();
   WORD extra = 0;
@@ -386,7 +404,8 @@ int ReadWaveFile(const char* path, WAVEFORMATEX** format, DWORD* formatSize, BYT
   if (mmioGetInfo(file, &info, 0) != MMSYSERR_NOERROR) return fail();
   for (DWORD i = 0; i < *dataSize; ++i) {
     if (info.pchNext == info.pchEndRead) {
-      if (mmioAdvance(file, &info, MMIO_READ) != MMSYSERR_NOERROR || info.pchNext == info.pchEndRead) return fail();
+      if (mmioAdvance(file, &info, MMIO_READ) != MMSYSERR_NOERROR || info.pchNext == info.pchEndRead)
+        return fail();
     }
     (*data)[i] = static_cast<BYTE>(*info.pchNext++);
   }

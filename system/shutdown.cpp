@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "d3d/zo_4d.h"
 #include "draw/zo_draw.h"
 #include "sound/zo_sound.h"
 #include "system/zo_system.h"
+#include "text/zo_text.h"
 
 namespace zoSystem {
 
@@ -43,7 +45,10 @@ int CheckInstance(const char* windowName) {
 int End() {
   if (Ended) return 1;
   Ended = 1;
+  zo4D::Release();
   FreeCursor();
+  zoText::Release();
+  zoSound::Release();
   zoDraw::Release();
   if (InstanceMutex != nullptr) {
     ReleaseMutex(InstanceMutex);
@@ -61,6 +66,7 @@ void Message(const char* format, ...) {
   FormatMessageText(text, sizeof text, 2, format, args);
   va_end(args);
   AppendText(text, sizeof text, "\r\n");
+  if (zoDraw::DirectDraw != nullptr) zoDraw::DirectDraw->FlipToGDISurface();
   if (CursorShown == 0) {
     ShowCursor(TRUE);
     CursorShown = 1;
@@ -78,6 +84,7 @@ int YesNo(const char* format, ...) {
   FormatMessageText(text, sizeof text, 2, format, args);
   va_end(args);
   AppendText(text, sizeof text, "\r\n");
+  if (zoDraw::DirectDraw != nullptr) zoDraw::DirectDraw->FlipToGDISurface();
   if (CursorShown == 0) {
     ShowCursor(TRUE);
     CursorShown = 1;
@@ -96,6 +103,7 @@ int ReportError(const char* where, const char* what) {
   zoSystem::CopyText(text, sizeof text, where);
   zoSystem::AppendText(text, sizeof text, " : ");
   zoSystem::AppendText(text, sizeof text, what);
+  if (zoDraw::DirectDraw != nullptr) zoDraw::DirectDraw->FlipToGDISurface();
   zoSound::Beep();
   MessageBoxA(MainWindow, text, "エラー発生", MB_SYSTEMMODAL | MB_ICONEXCLAMATION);
   return 0;

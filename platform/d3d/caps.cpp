@@ -2,6 +2,8 @@
 // the other devices tests make the Direct3D object report.
 #include "d3d/caps.h"
 
+#include <utility>
+
 #include "d3d/injection.h"
 
 namespace d3d {
@@ -165,6 +167,7 @@ std::vector<DDPIXELFORMAT> TextureFormats() {
   if (list != D3DTextureFormatList::WithoutAlpha) {
     rgb.push_back(Rgb(16, 0x7C00, 0x03E0, 0x001F, 0x8000));
     rgb.push_back(Rgb(16, 0x0F00, 0x00F0, 0x000F, 0xF000));
+    if (list == D3DTextureFormatList::A4R4G4B4First) std::swap(rgb[2], rgb[3]);
   }
   rgb.push_back(Rgb(32, 0xFF0000, 0x00FF00, 0x0000FF, 0));
   if (list != D3DTextureFormatList::WithoutAlpha)

@@ -83,7 +83,9 @@ TEST_F(DisplayTest, TheTypefaceListHoldsTheJapaneseFaces) {
   for (int i = 0; i < zoText::FontCount; ++i)
     if (zoText::FontList[i].kind == 1 && zoText::FontList[i].charSet == SHIFTJIS_CHARSET) japanese = true;
   EXPECT_TRUE(japanese);
-  if (zoText::FontCount < 200) EXPECT_EQ(zoText::FontList[zoText::FontCount].kind, -1);
+  if (zoText::FontCount < 200) {
+    EXPECT_EQ(zoText::FontList[zoText::FontCount].kind, -1);
+  }
 }
 
 TEST_F(DisplayTest, ShadowedReadoutDrawsTheShadowFirstAndBothTransparent) {

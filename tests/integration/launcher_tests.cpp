@@ -356,7 +356,9 @@ TEST_F(LauncherTest, RefusesAProgramItCannotRun) {
 TEST_F(LauncherInHostTest, KeepsItsWindowOverTheHostsAsItsSizeChanges) {
   std::optional<Report> report = StartInHost();
   ASSERT_TRUE(report) << "instead of the stand-in's report: " << unexpected_;
-  for (auto [width, height] : {std::pair{200, 150}, std::pair{640, 400}}) {
+  for (std::pair<int, int> size : {std::pair{200, 150}, std::pair{640, 400}}) {
+    // Plain names, not a structured binding: clang++ 14 cannot capture those in the lambda.
+    const int width = size.first, height = size.second;
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     XResizeWindow(display(), Host(), width, height);
     XSync(display(), False);

@@ -62,7 +62,8 @@ class Sound : public ::testing::Test {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "SoundTest";
     RegisterClassA(&wc);
-    MainWindow = CreateWindowExA(0, "SoundTest", "s", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    MainWindow =
+        CreateWindowExA(0, "SoundTest", "s", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   }
   void TearDown() override { fs::remove_all(folder); }
   void Start() {
@@ -84,8 +85,11 @@ TEST_F(Sound, SelectFormatSetsThePrimaryFormat) {
     DWORD rate;
     WORD align;
     DWORD bytes;
-  } cases[] = {{2, 22, 16, 22050, 4, 88200}, {1, 48000, 8, 48000, 1, 48000}, {2, 44, 16, 44100, 4, 176400},
-               {1, 11, 8, 11025, 1, 11025}, {1, 8, 16, 8000, 2, 16000}};
+  } cases[] = {{2, 22, 16, 22050, 4, 88200},
+               {1, 48000, 8, 48000, 1, 48000},
+               {2, 44, 16, 44100, 4, 176400},
+               {1, 11, 8, 11025, 1, 11025},
+               {1, 8, 16, 8000, 2, 16000}};
   for (const Case& c : cases) {
     ASSERT_EQ(zoSound::SelectFormat(c.channels, c.code, c.bits), 1) << c.code;
     WAVEFORMATEX format;
@@ -180,7 +184,9 @@ TEST_F(Sound, MalformedWavesFallBackToTheResourceOrFail) {
   sizes[data + 2] = static_cast<char>(0xFF);
   sizes[data + 3] = static_cast<char>(0x7F);
   const std::pair<const char*, std::string> files[] = {
-      {"short.wav", Wave(11025, 100, 14)}, {"notriff.wav", "JUNKJUNKJUNKJUNKJUNK"}, {"cut.wav", truncated},
+      {"short.wav", Wave(11025, 100, 14)},
+      {"notriff.wav", "JUNKJUNKJUNKJUNKJUNK"},
+      {"cut.wav", truncated},
       {"big.wav", sizes},
   };
   for (const auto& [name, bytes] : files) {
@@ -189,6 +195,40 @@ TEST_F(Sound, MalformedWavesFallBackToTheResourceOrFail) {
     EXPECT_EQ(zoSound::LoadObject(name, 1), -1) << name;
     EXPECT_EQ(LastReport(), "zoSound::LoadObject : WAVEリソースが見つかりません") << name;
   }
+}
+
+// The test program carries sounds.rc: boom as a "WAVE" resource (tiny.wav, 56 sample bytes),
+// clap only as RCDATA (click.wav, 12 sample bytes), both 8000 Hz.
+TEST_F(Sound, ResourcesServeNamesWithoutAFileAndAFileComesFirst) {
+  Start();
+  auto bufferBytes = [](int n) {
+    DSBCAPS caps = {};
+    caps.dwSize = sizeof caps;
+    EXPECT_EQ(zoSound::SoundTable.buffers[n][0]->GetCaps(&caps), DS_OK);
+    return caps.dwBufferBytes;
+  };
+  auto frequency = [](int n) {
+    DWORD value = 0;
+    zoSound::SoundTable.buffers[n][0]->GetFrequency(&value);
+    return value;
+  };
+  int boom = zoSound::LoadObject("boom", 1);
+  ASSERT_EQ(boom, 0);
+  EXPECT_EQ(bufferBytes(boom), 56u);
+  EXPECT_EQ(frequency(boom), 8000u);
+  EXPECT_STREQ(zoSound::SoundTable.name[boom], "boom");
+  int clap = zoSound::LoadObject("clap", 1);
+  ASSERT_EQ(clap, 1);
+  EXPECT_EQ(bufferBytes(clap), 12u);
+  EXPECT_EQ(frequency(clap), 8000u);
+  WriteFile("boom", Wave(22050, 300));
+  int file = zoSound::LoadObject("boom", 1);
+  ASSERT_EQ(file, 2);
+  EXPECT_EQ(bufferBytes(file), 600u);
+  EXPECT_EQ(frequency(file), 22050u);
+  pt::ClearRecords();
+  EXPECT_EQ(zoSound::LoadObject("snare", 1), -1);
+  EXPECT_EQ(LastReport(), "zoSound::LoadObject : WAVEリソースが見つかりません");
 }
 
 TEST_F(Sound, NamesLongerThanThirtyCharactersAreRefused) {
@@ -231,6 +271,40 @@ TEST_F(Sound, PacksFindTheFirstEntryByItsUpperCasedName) {
   std::string longName(200, 'x');
   zoSound::SetPack("se.pak");
   EXPECT_EQ(zoSound::LoadPack(longName.c_str(), 1), -1);
+}
+
+// A pack entry whose sizes run past the end of the pack (found by fuzz/pack_fuzz): refused,
+// and the entry before it still loads.
+TEST_F(Sound, PackEntriesLargerThanThePackAreRefused) {
+  Start();
+  auto entry = [](const std::string& name, uint32_t formatSize, uint32_t dataSize, size_t dataHeld) {
+    std::string bytes;
+    Put32(bytes, dataSize);
+    bytes += name;
+    bytes += '\0';
+    Put32(bytes, formatSize);
+    std::string format;
+    for (uint16_t v : {1, 1, 0x2B11, 0, 0x2B11, 0, 1, 8, 0}) Put16(format, v);
+    format.resize(formatSize < 64 ? formatSize : 18);
+    return bytes + format + std::string(dataHeld, '\x80');
+  };
+  const std::string good = entry("GOOD.WAV", 18, 10, 10);
+  const std::pair<const char*, std::string> packs[] = {
+      {"data.pak", good + entry("BOOM.WAV", 18, 0xFFFFFF00u, 10)},
+      {"format.pak", good + entry("BOOM.WAV", 0x7FFFFFF0u, 10, 10)},
+      {"both.pak", good + entry("BOOM.WAV", 0xFFFFFFF0u, 0xFFFFFFF0u, 10)},
+      {"short.pak", good + entry("BOOM.WAV", 18, 11, 10)},
+  };
+  for (const auto& [name, bytes] : packs) {
+    WriteFile(name, bytes);
+    zoSound::SetPack(name);
+    pt::ClearRecords();
+    EXPECT_EQ(zoSound::LoadPack("boom.wav", 1), -1) << name;
+    EXPECT_EQ(LastReport(), "zoSound::LoadPack : WAVEファイルを読み込めません") << name;
+    int n = zoSound::LoadPack("good.wav", 1);
+    EXPECT_GE(n, 0) << name;
+    zoSound::ReleaseObject(n);
+  }
 }
 
 TEST_F(Sound, ALoadedWavePlaysIntoTheOutput) {
