@@ -19,14 +19,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // --- The dialog manager (dialog*.cpp) ---------------------------------------------------------
 // The extra bytes of the dialog class: DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER.
 constexpr int kDialogExtraBytes = static_cast<int>(DWLP_USER + sizeof(LONG_PTR));
-// A window made by the dialog manager (CreateDialog*, DialogBox*).
-bool IsDialog(HWND hwnd);
 // The pixels of four horizontal and eight vertical dialog units of a dialog.
 bool DialogBaseUnits(HWND dialog, int* x, int* y);
 // a * b / c rounded half away from zero, as MulDiv does (-1 when c is 0).
 int MulDivRound(int a, int b, int c);
-// The dialog a control belongs to: its parent when that is a dialog, else null.
-HWND DialogOf(HWND control);
 // Moves the keyboard focus to a control the way the dialog manager does: an edit control gets
 // its whole text selected first.
 void FocusControl(HWND dialog, HWND control);

@@ -357,15 +357,6 @@ void DrawControlFrames(HWND dialog, HDC hdc) {
 
 }  // namespace
 
-bool IsDialog(HWND hwnd) {
-  return StateOf(hwnd) != nullptr;
-}
-
-HWND DialogOf(HWND control) {
-  Window* w = user::Find(control);
-  return w != nullptr && IsChild(*w) && IsDialog(w->parent) ? w->parent : nullptr;
-}
-
 bool DialogBaseUnits(HWND dialog, int* x, int* y) {
   Dialog* d = StateOf(dialog);
   if (d == nullptr) return false;

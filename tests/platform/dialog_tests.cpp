@@ -531,6 +531,21 @@ TEST_F(DialogTest, TheDefaultButtonLookFollowsTheFocus) {
   EXPECT_EQ(type(IDCANCEL), static_cast<DWORD>(BS_PUSHBUTTON));
   EXPECT_EQ(type(IDOK), static_cast<DWORD>(BS_DEFPUSHBUTTON));
   EXPECT_EQ(SendMessageA(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+
+  // DM_SETDEFID moves the default, and Enter follows it; WM_NEXTDLGCTL moves the focus.
+  EXPECT_TRUE(SendMessageA(dialog, DM_SETDEFID, IDCANCEL, 0));
+  EXPECT_EQ(SendMessageA(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDCANCEL, DC_HASDEFID));
+  EXPECT_EQ(type(IDCANCEL), static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(type(IDOK), static_cast<DWORD>(BS_PUSHBUTTON));
+  calls.clear();
+  Key(VK_RETURN);
+  EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{{IDCANCEL, BN_CLICKED}}));
+  SendMessageA(dialog, WM_NEXTDLGCTL, 0, FALSE);
+  EXPECT_EQ(GetFocus(), Item(kShowLogo));
+  SendMessageA(dialog, WM_NEXTDLGCTL, 1, FALSE);
+  EXPECT_EQ(GetFocus(), Item(kShowFps));
+  SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(kAddress)), TRUE);
+  EXPECT_EQ(GetFocus(), Item(kAddress));
 }
 
 TEST_F(DialogTest, IsDialogMessageLeavesOtherWindowsAlone) {
