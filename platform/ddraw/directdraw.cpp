@@ -282,57 +282,57 @@ HRESULT DirectDraw::CreateSurfaceChecked(const DDSURFACEDESC2& desc, Surface** o
     return DDERR_INVALIDCAPS;
   if ((c & DDSCAPS_ZBUFFER) && (c & (DDSCAPS_TEXTURE | DDSCAPS_PRIMARYSURFACE))) return DDERR_INVALIDCAPS;
 
-  Surface::Spec spec;
+  Surface::Layout request;
   if (c & DDSCAPS_PRIMARYSURFACE) {
     if (flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) return DDERR_INVALIDPARAMS;
     if (c & (DDSCAPS_TEXTURE | DDSCAPS_OFFSCREENPLAIN)) return DDERR_INVALIDCAPS;
     if (primary_) return DDERR_PRIMARYSURFACEALREADYEXISTS;
     DisplayMode mode;
     if (!ScreenMode(&mode)) return DDERR_NODIRECTDRAWHW;
-    spec.width = mode.width;
-    spec.height = mode.height;
-    spec.format = mode.format;
+    request.width = mode.width;
+    request.height = mode.height;
+    request.format = mode.format;
     c |= DDSCAPS_VISIBLE;
   } else {
     if (!(flags & DDSD_WIDTH) || !(flags & DDSD_HEIGHT) || desc.dwWidth == 0 || desc.dwHeight == 0)
       return DDERR_INVALIDPARAMS;
     if (desc.dwWidth > kMaxSide || desc.dwHeight > kMaxSide) return DDERR_INVALIDPARAMS;
-    spec.width = static_cast<int>(desc.dwWidth);
-    spec.height = static_cast<int>(desc.dwHeight);
+    request.width = static_cast<int>(desc.dwWidth);
+    request.height = static_cast<int>(desc.dwHeight);
     if (flags & DDSD_PIXELFORMAT) {
-      if (!FormatFromPixelFormat(desc.ddpfPixelFormat, &spec.format)) return DDERR_INVALIDPIXELFORMAT;
-      if (Info(spec.format).depth != ((c & DDSCAPS_ZBUFFER) != 0)) return DDERR_INVALIDPIXELFORMAT;
+      if (!FormatFromPixelFormat(desc.ddpfPixelFormat, &request.format)) return DDERR_INVALIDPIXELFORMAT;
+      if (Info(request.format).depth != ((c & DDSCAPS_ZBUFFER) != 0)) return DDERR_INVALIDPIXELFORMAT;
     } else {
       if (c & DDSCAPS_ZBUFFER) return DDERR_INVALIDPIXELFORMAT;
       DisplayMode mode;
       if (!ScreenMode(&mode)) return DDERR_NODIRECTDRAWHW;
-      spec.format = mode.format;
+      request.format = mode.format;
     }
     if (!(c & (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER))) c |= DDSCAPS_OFFSCREENPLAIN;
   }
   if (HRESULT hr = InjectedSurfaceFailure(caps); FAILED(hr)) return hr;
 
-  const size_t bytes = static_cast<size_t>(PitchFor(spec.format, spec.width)) * spec.height;
+  const size_t bytes = static_cast<size_t>(PitchFor(request.format, request.width)) * request.height;
   if (bytes > kMaxBytes) return (c & DDSCAPS_VIDEOMEMORY) ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
   // Placed by us when the caller leaves it open: video memory while there is room, then system memory.
   if (c & DDSCAPS_VIDEOMEMORY) {
     if (!ReserveVideoMemory(bytes)) return DDERR_OUTOFVIDEOMEMORY;
     c |= DDSCAPS_LOCALVIDMEM;
-    spec.videoMemory = true;
+    request.videoMemory = true;
   } else if (!(c & DDSCAPS_SYSTEMMEMORY) && !managed) {
     if (ReserveVideoMemory(bytes)) {
       c |= DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
-      spec.videoMemory = true;
+      request.videoMemory = true;
     } else {
       c |= DDSCAPS_SYSTEMMEMORY;
     }
   }
-  spec.caps = caps;
-  spec.textureStage = (flags & DDSD_TEXTURESTAGE) ? desc.dwTextureStage : 0;
-  Surface* surface = Surface::Create(this, spec);
+  request.caps = caps;
+  request.textureStage = (flags & DDSD_TEXTURESTAGE) ? desc.dwTextureStage : 0;
+  Surface* surface = Surface::Create(this, request);
   if (!surface) {
-    if (spec.videoMemory) FreeVideoMemory(bytes);
-    return spec.videoMemory ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
+    if (request.videoMemory) FreeVideoMemory(bytes);
+    return request.videoMemory ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
   }
   surface->TakeKeys(desc);
   if (c & DDSCAPS_PRIMARYSURFACE) primary_ = surface;

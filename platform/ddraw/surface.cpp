@@ -37,8 +37,8 @@ bool SizeIs(DWORD size, size_t ours, DWORD windows32) {
   return size == ours || size == windows32;
 }
 
-Surface* Surface::Create(DirectDraw* owner, const Spec& spec) {
-  Surface* surface = new (std::nothrow) Surface(owner, spec);
+Surface* Surface::Create(DirectDraw* owner, const Layout& request) {
+  Surface* surface = new (std::nothrow) Surface(owner, request);
   if (!surface) return nullptr;
   if (!surface->memory_) {
     delete surface;
@@ -47,16 +47,16 @@ Surface* Surface::Create(DirectDraw* owner, const Spec& spec) {
   return surface;
 }
 
-Surface::Surface(DirectDraw* owner, const Spec& spec)
+Surface::Surface(DirectDraw* owner, const Layout& request)
     : owner_(owner),
-      caps_(spec.caps),
-      textureStage_(spec.textureStage),
-      videoMemory_(spec.videoMemory),
+      caps_(request.caps),
+      textureStage_(request.textureStage),
+      videoMemory_(request.videoMemory),
       modeSerial_(ModeSerial()) {
-  view_.width = spec.width;
-  view_.height = spec.height;
-  view_.format = spec.format;
-  view_.pitch = PitchFor(spec.format, spec.width);
+  view_.width = request.width;
+  view_.height = request.height;
+  view_.format = request.format;
+  view_.pitch = PitchFor(request.format, request.width);
   memory_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(view_.pitch) * view_.height]());
   view_.bits = memory_.get();
   AddSurface(this);

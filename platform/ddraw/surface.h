@@ -16,7 +16,7 @@ class Clipper;
 
 class Surface final : public IDirectDrawSurface7 {
  public:
-  struct Spec {
+  struct Layout {
     int width = 0;
     int height = 0;
     Format format = Format::R5G6B5;
@@ -25,7 +25,7 @@ class Surface final : public IDirectDrawSurface7 {
     bool videoMemory = false;  // counts against the display's video memory
   };
   // Null when the memory cannot be had.
-  static Surface* Create(DirectDraw* owner, const Spec& spec);
+  static Surface* Create(DirectDraw* owner, const Layout& request);
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
@@ -105,7 +105,7 @@ class Surface final : public IDirectDrawSurface7 {
   void Changed();
 
  private:
-  Surface(DirectDraw* owner, const Spec& spec);
+  Surface(DirectDraw* owner, const Layout& request);
   ~Surface();
   // Checks shared by every operation that reads or writes pixels.
   HRESULT Usable() const;

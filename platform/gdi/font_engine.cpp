@@ -411,23 +411,23 @@ std::string FamilyPattern(const std::string& name) {
   return out;
 }
 
-std::shared_ptr<Font> OpenFont(const FontSpec& spec) {
+std::shared_ptr<Font> OpenFont(const FontSpec& request) {
   std::lock_guard<std::recursive_mutex> guard(EngineLock());
-  const bool bold = spec.weight >= 600;
+  const bool bold = request.weight >= 600;
   Match m;
-  if (spec.pixelHeight <= 0 || !Resolve(spec.pattern, bold, spec.italic, &m)) return nullptr;
+  if (request.pixelHeight <= 0 || !Resolve(request.pattern, bold, request.italic, &m)) return nullptr;
   FT_Face face = OpenFace(m);
   if (face == nullptr) return nullptr;
-  const int em = spec.cellHeight ? EmForCell(face, spec.pixelHeight) : spec.pixelHeight;
-  const int emX = EmForAverage(face, em, spec.averageWidth);
-  int escapement = spec.escapement % 3600;
+  const int em = request.cellHeight ? EmForCell(face, request.pixelHeight) : request.pixelHeight;
+  const int emX = EmForAverage(face, em, request.averageWidth);
+  int escapement = request.escapement % 3600;
   if (escapement < 0) escapement += 3600;
 
   // Fonts are kept once made: a program opens the same few again and again (GDI creates its
   // fonts per piece of text), and their glyphs are the expensive part.
   static auto* fonts =
       new std::map<std::tuple<std::string, int, int, int, bool, bool, int>, std::shared_ptr<Font>>;
-  auto key = std::make_tuple(m.file, m.index, em, emX, bold, spec.italic, escapement);
+  auto key = std::make_tuple(m.file, m.index, em, emX, bold, request.italic, escapement);
   if (auto it = fonts->find(key); it != fonts->end()) return it->second;
 
   FT_Size size = nullptr;
@@ -445,7 +445,7 @@ std::shared_ptr<Font> OpenFont(const FontSpec& spec) {
   const bool faceBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
   const bool faceItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
   // Bitmap faces cannot be turned.
-  Style style{bold && !faceBold, spec.italic && !faceItalic, bold, spec.italic,
+  Style style{bold && !faceBold, request.italic && !faceItalic, bold, request.italic,
               FT_IS_SCALABLE(face) ? escapement : 0};
   auto font = std::make_shared<FreeTypeFont>(face, size, em, FT_IS_SCALABLE(face) ? emX : em, style);
   (*fonts)[key] = font;

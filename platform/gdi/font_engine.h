@@ -112,7 +112,7 @@ class Font {
 };
 
 // Null when fontconfig finds no usable face.
-std::shared_ptr<Font> OpenFont(const FontSpec& spec);
+std::shared_ptr<Font> OpenFont(const FontSpec& request);
 
 // A family that fontconfig knows, with the styles it has.
 struct Family {

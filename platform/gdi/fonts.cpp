@@ -232,26 +232,26 @@ std::string FacePattern(const LOGFONTA& lf) {
 std::shared_ptr<font_engine::Font> Realize(Font& font) {
   std::call_once(font.realizedOnce, [&font] {
     const LOGFONTA& lf = font.logFont;
-    font_engine::FontSpec spec;
-    spec.pattern = FacePattern(lf);
+    font_engine::FontSpec request;
+    request.pattern = FacePattern(lf);
     const long height = lf.lfHeight;
     if (height == 0) {
-      spec.pixelHeight = kDefaultCell;
-      spec.cellHeight = true;
+      request.pixelHeight = kDefaultCell;
+      request.cellHeight = true;
     } else {
       // A negative height is the em (the character height), a positive one the cell.
-      spec.pixelHeight = static_cast<int>(Clamped(height < 0 ? -static_cast<long long>(height) : height));
-      spec.cellHeight = height > 0;
+      request.pixelHeight = static_cast<int>(Clamped(height < 0 ? -static_cast<long long>(height) : height));
+      request.cellHeight = height > 0;
     }
-    spec.weight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
-    spec.italic = lf.lfItalic != 0;
+    request.weight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
+    request.italic = lf.lfItalic != 0;
     const long long width = lf.lfWidth;
-    spec.averageWidth = static_cast<int>(Clamped(static_cast<long>(width < 0 ? -width : width)));
-    spec.escapement = lf.lfEscapement % 3600;
-    font.realized = font_engine::OpenFont(spec);
-    if (font.realized == nullptr && spec.pattern != kGothic) {
-      spec.pattern = kGothic;
-      font.realized = font_engine::OpenFont(spec);
+    request.averageWidth = static_cast<int>(Clamped(static_cast<long>(width < 0 ? -width : width)));
+    request.escapement = lf.lfEscapement % 3600;
+    font.realized = font_engine::OpenFont(request);
+    if (font.realized == nullptr && request.pattern != kGothic) {
+      request.pattern = kGothic;
+      font.realized = font_engine::OpenFont(request);
     }
   });
   return font.realized;

@@ -86,7 +86,7 @@ class Host {
 
   // Our own windows. CreateWindow gives 0 on failure. New windows start hidden. (The name is
   // in parentheses because <windows.h> defines CreateWindow as a macro.)
-  virtual NativeId(CreateWindow)(const WindowSpec& spec) = 0;
+  virtual NativeId(CreateWindow)(const WindowSpec& request) = 0;
   virtual void DestroyWindow(NativeId window) = 0;
   virtual void ShowWindow(NativeId window, bool visible) = 0;
   virtual void SetArea(NativeId window, const Rect& area) = 0;

@@ -265,17 +265,17 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   w->fullscreen = user::CoversScreen(*w);
   w->hostArea = user::HostAreaFor(*w);
 
-  host::WindowSpec spec;
-  spec.parent = user::Native(parent);
-  spec.area = w->hostArea;
-  spec.decorated = !child && (dwStyle & WS_CAPTION) == WS_CAPTION;
-  spec.fullscreen = w->fullscreen;
-  spec.topmost = (dwExStyle & WS_EX_TOPMOST) != 0;
-  spec.dialog = owner != nullptr;
-  spec.owner = user::Native(owner);
-  if (lpWindowName != nullptr) spec.title = cp932::ToUtf8(lpWindowName);
-  if (!IS_INTRESOURCE(lpClassName)) spec.className = cp932::ToUtf8(cls->name);
-  host::NativeId native = (host::Current().CreateWindow)(spec);
+  host::WindowSpec request;
+  request.parent = user::Native(parent);
+  request.area = w->hostArea;
+  request.decorated = !child && (dwStyle & WS_CAPTION) == WS_CAPTION;
+  request.fullscreen = w->fullscreen;
+  request.topmost = (dwExStyle & WS_EX_TOPMOST) != 0;
+  request.dialog = owner != nullptr;
+  request.owner = user::Native(owner);
+  if (lpWindowName != nullptr) request.title = cp932::ToUtf8(lpWindowName);
+  if (!IS_INTRESOURCE(lpClassName)) request.className = cp932::ToUtf8(cls->name);
+  host::NativeId native = (host::Current().CreateWindow)(request);
   if (native == 0) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

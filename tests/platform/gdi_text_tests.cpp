@@ -137,10 +137,10 @@ std::string FaceOf(HDC dc) {
 }
 
 // The engine's own rendering, white paper and black ink, as 32-bit DIB pixels.
-std::vector<uint32_t> Reference(int width, int height, const font_engine::FontSpec& spec, int x, int y,
+std::vector<uint32_t> Reference(int width, int height, const font_engine::FontSpec& request, int x, int y,
                                 std::u32string_view text) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xFFFFFF);
-  auto font = font_engine::OpenFont(spec);
+  auto font = font_engine::OpenFont(request);
   EXPECT_NE(font, nullptr);
   if (font) font->Draw(font_engine::Canvas{pixels.data(), width, height, width * 4}, x, y, text, 0x000000);
   return pixels;
@@ -308,12 +308,12 @@ TEST(GdiText, Cp932TextDrawsTheEnginesGlyphs) {
   SetBkMode(canvas.dc(), TRANSPARENT);
   SetTextColor(canvas.dc(), kBlack);
   ASSERT_TRUE(TextOutA(canvas.dc(), 5, 7, text, static_cast<int>(std::strlen(text))));
-  const font_engine::FontSpec spec{"sans-serif:lang=ja", 16};
-  EXPECT_EQ(canvas.All(), Reference(160, 32, spec, 5, 7, expected));
+  const font_engine::FontSpec request{"sans-serif:lang=ja", 16};
+  EXPECT_EQ(canvas.All(), Reference(160, 32, request, 5, 7, expected));
 
   SIZE size{};
   ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc(), text, static_cast<int>(std::strlen(text)), &size));
-  auto engine = font_engine::OpenFont(spec);
+  auto engine = font_engine::OpenFont(request);
   EXPECT_EQ(size.cx, engine->Measure(expected));
   EXPECT_EQ(size.cx, 8 * 4 + 16 * 3);
   EXPECT_EQ(size.cy, engine->Height());
@@ -413,9 +413,9 @@ TEST(GdiText, UnderlineStrikeoutAndTurnedText) {
   EXPECT_LE(r.bottom, 100 + 1);
   EXPECT_GE(r.top, 100 - 4 * 8 - 1);
   EXPECT_GT(r.bottom - r.top, r.right - r.left);
-  font_engine::FontSpec spec{"sans-serif:lang=ja", 16};
-  spec.escapement = 900;
-  EXPECT_EQ(turned.All(), Reference(60, 120, spec, 20, 100, U"ABCD"));
+  font_engine::FontSpec request{"sans-serif:lang=ja", 16};
+  request.escapement = 900;
+  EXPECT_EQ(turned.All(), Reference(60, 120, request, 20, 100, U"ABCD"));
 }
 
 // --- DrawTextA -------------------------------------------------------------------------------

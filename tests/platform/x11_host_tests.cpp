@@ -111,8 +111,8 @@ class X11HostTest : public ::testing::Test {
     return false;
   }
 
-  host::NativeId ShownWindow(host::WindowSpec spec) {
-    host::NativeId window = host_->CreateWindow(spec);
+  host::NativeId ShownWindow(host::WindowSpec request) {
+    host::NativeId window = host_->CreateWindow(request);
     EXPECT_NE(window, 0u);
     host_->ShowWindow(window, true);
     WaitFor([&](const Event& e) { return e.type == EventType::Exposed && e.window == window; });
@@ -177,19 +177,19 @@ class X11HostTest : public ::testing::Test {
 
 TEST_F(X11HostTest, TopLevelWindowCarriesItsDesktopPropertiesAndIsFoundFromAnotherProcess) {
   const std::string title = "Quillamorvestane \xE8\xA8\xAD\xE5\xAE\x9A";  // not Latin-1: "設定"
-  host::WindowSpec spec;
-  spec.area = {40, 30, 320, 200};
-  spec.title = title;
-  spec.className = "ZoProbe";
-  host::NativeId owner = host_->CreateWindow(spec);
+  host::WindowSpec request;
+  request.area = {40, 30, 320, 200};
+  request.title = title;
+  request.className = "ZoProbe";
+  host::NativeId owner = host_->CreateWindow(request);
   ASSERT_NE(owner, 0u);
   EXPECT_EQ(MapState(owner), IsUnmapped) << "new windows start hidden";
 
-  spec.dialog = true;
-  spec.owner = owner;
-  spec.topmost = true;
-  spec.title = "Caf\xC3\xA9";  // Latin-1 fits WM_NAME as STRING
-  host::NativeId dialog = host_->CreateWindow(spec);
+  request.dialog = true;
+  request.owner = owner;
+  request.topmost = true;
+  request.title = "Caf\xC3\xA9";  // Latin-1 fits WM_NAME as STRING
+  host::NativeId dialog = host_->CreateWindow(request);
   ASSERT_NE(dialog, 0u);
   Settle();
 
@@ -264,9 +264,9 @@ TEST_F(X11HostTest, WindowManagerFramesAreLookedInto) {
   EXPECT_EQ(host_->FindTopLevel("OtherClass", "Another"), 0u);
 
   // Our window in a frame: moves come as the window manager's notices in screen coordinates.
-  host::WindowSpec spec;
-  spec.area = {0, 0, 100, 80};
-  host::NativeId window = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {0, 0, 100, 80};
+  host::NativeId window = ShownWindow(request);
   XReparentWindow(raw_, window, frame, 5, 25);
   XSync(raw_, False);
   Event moved = Last(WaitFor([](const Event& e) { return e.type == EventType::Moved; }), EventType::Moved);
@@ -294,10 +294,10 @@ TEST_F(X11HostTest, WindowManagerFramesAreLookedInto) {
 
 TEST_F(X11HostTest, ChildOfForeignWindowGoesWithItsParent) {
   Window parent = RawWindow(100, 80, 300, 200, true);
-  host::WindowSpec spec;
-  spec.parent = parent;
-  spec.area = {0, 0, 300, 200};
-  host::NativeId child = host_->CreateWindow(spec);
+  host::WindowSpec request;
+  request.parent = parent;
+  request.area = {0, 0, 300, 200};
+  host::NativeId child = host_->CreateWindow(request);
   ASSERT_NE(child, 0u);
   EXPECT_EQ(MapState(child), IsUnmapped);
   host_->ShowWindow(child, true);
@@ -333,8 +333,8 @@ TEST_F(X11HostTest, ChildOfForeignWindowGoesWithItsParent) {
   EXPECT_TRUE(host_->WindowExists(above));
 
   // A parent that is already gone: no window, and no harm.
-  spec.parent = parent;
-  EXPECT_EQ(host_->CreateWindow(spec), 0u);
+  request.parent = parent;
+  EXPECT_EQ(host_->CreateWindow(request), 0u);
   std::vector<Event> events;
   host_->WatchForeignWindow(parent);
   host_->PollEvents(&events);
@@ -347,9 +347,9 @@ TEST_F(X11HostTest, ChildOfForeignWindowGoesWithItsParent) {
 }
 
 TEST_F(X11HostTest, KeysArriveAsWindowsVirtualKeys) {
-  host::WindowSpec spec;
-  spec.area = {0, 0, 100, 100};
-  host::NativeId window = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {0, 0, 100, 100};
+  host::NativeId window = ShownWindow(request);
 
   struct Case {
     KeySym keysym;
@@ -464,9 +464,9 @@ TEST_F(X11HostTest, KeysArriveAsWindowsVirtualKeys) {
 }
 
 TEST_F(X11HostTest, AltAndRepeatComeFromTheEventState) {
-  host::WindowSpec spec;
-  spec.area = {0, 0, 100, 100};
-  host::NativeId window = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {0, 0, 100, 100};
+  host::NativeId window = ShownWindow(request);
   auto send = [&](int type, KeySym keysym, unsigned state) {
     XEvent key{};
     key.xkey.type = type;
@@ -499,9 +499,9 @@ TEST_F(X11HostTest, AltAndRepeatComeFromTheEventState) {
 }
 
 TEST_F(X11HostTest, ButtonsWheelMotionAndCloseRequests) {
-  host::WindowSpec spec;
-  spec.area = {50, 50, 200, 200};
-  host::NativeId window = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {50, 50, 200, 200};
+  host::NativeId window = ShownWindow(request);
   auto button = [&](int type, unsigned number, int x, int y) {
     XEvent event{};
     event.xbutton.type = type;
@@ -555,9 +555,9 @@ TEST_F(X11HostTest, ButtonsWheelMotionAndCloseRequests) {
 }
 
 TEST_F(X11HostTest, EventsTakenInByAnotherCallStillWakeTheDescriptor) {
-  host::WindowSpec spec;
-  spec.area = {0, 0, 100, 100};
-  host::NativeId window = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {0, 0, 100, 100};
+  host::NativeId window = ShownWindow(request);
   std::vector<Event> events;
   host_->PollEvents(&events);
   pollfd readable{host_->EventFd(), POLLIN, 0};
@@ -581,9 +581,9 @@ TEST_F(X11HostTest, EventsTakenInByAnotherCallStillWakeTheDescriptor) {
 }
 
 TEST_F(X11HostTest, PresentedPixelsReachTheWindow) {
-  host::WindowSpec spec;
-  spec.area = {0, 0, 160, 120};
-  host::NativeId window = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {0, 0, 160, 120};
+  host::NativeId window = ShownWindow(request);
 
   // 1:1, with rows padded apart: every pixel as it is.
   const int width = 160, height = 120, pitch = (width + 8) * 4;
@@ -634,10 +634,10 @@ TEST_F(X11HostTest, PresentsIntoAWindowWithAlphaOpaquely) {
                                 CWColormap | CWBorderPixel | CWBackPixel, &attributes);
   XMapWindow(raw_, parent);
   XSync(raw_, False);
-  host::WindowSpec spec;
-  spec.parent = parent;
-  spec.area = {0, 0, 64, 64};
-  host::NativeId child = ShownWindow(spec);
+  host::WindowSpec request;
+  request.parent = parent;
+  request.area = {0, 0, 64, 64};
+  host::NativeId child = ShownWindow(request);
   std::vector<uint32_t> pixels(64 * 64, 0x00123456);  // the X byte is not alpha
   host_->PresentImage(child, {pixels.data(), 64, 64, 64 * 4}, {0, 0, 64, 64});
   Settle();
@@ -654,10 +654,10 @@ TEST_F(X11HostTest, ScreenAndFullScreenWindow) {
   EXPECT_GT(host_->RefreshRate(), 0);
   EXPECT_STREQ(host_->Name(), "x11");
 
-  host::WindowSpec spec;
-  spec.area = {10, 10, 640, 480};
-  spec.fullscreen = true;
-  host::NativeId window = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {10, 10, 640, 480};
+  request.fullscreen = true;
+  host::NativeId window = ShownWindow(request);
   host::Rect area;
   ASSERT_TRUE(host_->GetWindowArea(window, &area));
   EXPECT_EQ(area.x, 0);
@@ -669,9 +669,9 @@ TEST_F(X11HostTest, ScreenAndFullScreenWindow) {
 }
 
 TEST_F(X11HostTest, MovesByOthersAreReportedOursAreNot) {
-  host::WindowSpec spec;
-  spec.area = {100, 100, 200, 150};
-  host::NativeId window = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {100, 100, 200, 150};
+  host::NativeId window = ShownWindow(request);
   host_->SetArea(window, {120, 130, 220, 160});
   XSync(raw_, False);
   host::Rect area;
@@ -697,11 +697,11 @@ TEST_F(X11HostTest, MovesByOthersAreReportedOursAreNot) {
 }
 
 TEST_F(X11HostTest, FocusChangesTellWhetherAnotherProgramTookIt) {
-  host::WindowSpec spec;
-  spec.area = {0, 0, 100, 100};
-  host::NativeId first = ShownWindow(spec);
-  spec.area = {200, 0, 100, 100};
-  host::NativeId second = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {0, 0, 100, 100};
+  host::NativeId first = ShownWindow(request);
+  request.area = {200, 0, 100, 100};
+  host::NativeId second = ShownWindow(request);
 
   host_->Activate(first);
   WaitFor([&](const Event& e) { return e.type == EventType::FocusIn && e.window == first; });
@@ -774,9 +774,9 @@ TEST_F(X11HostTest, PointerWarpConfinementAndCursor) {
     host_->ConfinePointer(nullptr);
   }
 
-  host::WindowSpec spec;
-  spec.area = {0, 0, 100, 100};
-  host::NativeId window = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {0, 0, 100, 100};
+  host::NativeId window = ShownWindow(request);
   host_->WarpPointer(50, 50);
   auto cursorIsBlank = [&] {
     Settle();
@@ -793,9 +793,9 @@ TEST_F(X11HostTest, PointerWarpConfinementAndCursor) {
 }
 
 TEST_F(X11HostTest, VerticalBlanksComeAtTheDisplayRateAndNeverHang) {
-  host::WindowSpec spec;
-  spec.area = {0, 0, 100, 100};
-  host::NativeId shown = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {0, 0, 100, 100};
+  host::NativeId shown = ShownWindow(request);
   auto seconds = [](auto since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
   };
@@ -822,7 +822,7 @@ TEST_F(X11HostTest, VerticalBlanksComeAtTheDisplayRateAndNeverHang) {
   }
 
   // A window that is unmapped, or not ours, is not waited on for long.
-  host::NativeId hidden = host_->CreateWindow(spec);
+  host::NativeId hidden = host_->CreateWindow(request);
   ASSERT_NE(hidden, 0u);
   for (host::NativeId window : {hidden, host::NativeId{0}, host::NativeId{0x7FFFFFF}}) {
     start = std::chrono::steady_clock::now();
@@ -836,9 +836,9 @@ TEST_F(X11HostTest, VerticalBlanksComeAtTheDisplayRateAndNeverHang) {
 }
 
 TEST_F(X11HostTest, ServerGoingAwayIsAnEventNotAnExit) {
-  host::WindowSpec spec;
-  spec.area = {0, 0, 100, 100};
-  host::NativeId window = ShownWindow(spec);
+  host::WindowSpec request;
+  request.area = {0, 0, 100, 100};
+  host::NativeId window = ShownWindow(request);
   XSetIOErrorExitHandler(
       raw_, [](Display*, void*) {}, nullptr);  // the test's own connection breaks too
   StopServer();
@@ -846,7 +846,7 @@ TEST_F(X11HostTest, ServerGoingAwayIsAnEventNotAnExit) {
   EXPECT_TRUE(Has(events, EventType::Destroyed, window));
   // Every call still returns, with failure values.
   EXPECT_FALSE(host_->WindowExists(window));
-  EXPECT_EQ(host_->CreateWindow(spec), 0u);
+  EXPECT_EQ(host_->CreateWindow(request), 0u);
   uint32_t pixel = 0;
   host_->PresentImage(window, {&pixel, 1, 1, 4}, {0, 0, 1, 1});
   int x = 0, y = 0;

@@ -286,18 +286,18 @@ NativeId HeadlessHost::OurWindowAt(int x, int y) {
   return found;
 }
 
-NativeId(HeadlessHost::CreateWindow)(const WindowSpec& spec) {
+NativeId(HeadlessHost::CreateWindow)(const WindowSpec& request) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (spec.parent != 0 && Find(spec.parent) == nullptr) return 0;
+  if (request.parent != 0 && Find(request.parent) == nullptr) return 0;
   NativeId id = next_id_++;
   Window w;
-  w.parent = spec.parent;
+  w.parent = request.parent;
   w.ours = true;
-  w.area = spec.area;
-  if (spec.fullscreen) w.area = Rect{0, 0, width_, height_};
-  w.topmost = spec.topmost;
-  w.title = spec.title;
-  w.className = spec.className;
+  w.area = request.area;
+  if (request.fullscreen) w.area = Rect{0, 0, width_, height_};
+  w.topmost = request.topmost;
+  w.title = request.title;
+  w.className = request.className;
   windows_[id] = w;
   order_.insert(order_.begin(), id);
   return id;

@@ -24,7 +24,7 @@ class HeadlessHost : public Host {
   int ScreenDepth() override;
   int RefreshRate() override { return 60; }
 
-  NativeId(CreateWindow)(const WindowSpec& spec) override;
+  NativeId(CreateWindow)(const WindowSpec& request) override;
   void DestroyWindow(NativeId window) override;
   void ShowWindow(NativeId window, bool visible) override;
   void SetArea(NativeId window, const Rect& area) override;

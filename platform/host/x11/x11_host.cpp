@@ -119,7 +119,7 @@ class X11Host final : public host::Host {
   int ScreenDepth() override { return screenDepth_; }
   int RefreshRate() override;
 
-  host::NativeId CreateWindow(const host::WindowSpec& spec) override;
+  host::NativeId CreateWindow(const host::WindowSpec& request) override;
   void DestroyWindow(host::NativeId window) override;
   void ShowWindow(host::NativeId window, bool visible) override;
   void SetArea(host::NativeId window, const host::Rect& area) override;
@@ -171,7 +171,7 @@ class X11Host final : public host::Host {
   void SetUpWakeUp();
 
   OurWindow* Find(host::NativeId window);
-  void SetTopLevelProperties(Window window, const host::WindowSpec& spec, const host::Rect& area);
+  void SetTopLevelProperties(Window window, const host::WindowSpec& request, const host::Rect& area);
   void SetSizeHints(Window window, const host::Rect& area, bool fixedSize);
   void SetTitleProperties(Window window, const std::string& title);
   void SetStateProperty(Window window, const OurWindow& ours);
@@ -320,12 +320,12 @@ X11Host::OurWindow* X11Host::Find(host::NativeId window) {
   return it == windows_.end() ? nullptr : &it->second;
 }
 
-host::NativeId X11Host::CreateWindow(const host::WindowSpec& spec) {
+host::NativeId X11Host::CreateWindow(const host::WindowSpec& request) {
   WakeOnQueued wake(this);
-  const bool topLevel = spec.parent == 0;
-  const Window parent = topLevel ? root_ : static_cast<Window>(spec.parent);
-  host::Rect area = spec.area;
-  if (topLevel && spec.fullscreen) area = {0, 0, ScreenWidth(), ScreenHeight()};
+  const bool topLevel = request.parent == 0;
+  const Window parent = topLevel ? root_ : static_cast<Window>(request.parent);
+  host::Rect area = request.area;
+  if (topLevel && request.fullscreen) area = {0, 0, ScreenWidth(), ScreenHeight()};
 
   // The parent may be another process's window that is already gone.
   ErrorTrap trap(display_);
@@ -344,28 +344,28 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& spec) {
 
   OurWindow ours;
   ours.parent = topLevel ? 0 : parent;
-  ours.fullscreen = topLevel && spec.fullscreen;
-  ours.topmost = topLevel && spec.topmost;
+  ours.fullscreen = topLevel && request.fullscreen;
+  ours.topmost = topLevel && request.topmost;
   if (topLevel) {
     ours.area = area;
-    SetTopLevelProperties(window, spec, area);
+    SetTopLevelProperties(window, request, area);
   } else {
     ours.area = ScreenArea(window, 0, 0, area.width, area.height).value_or(area);
     // Child windows carry their class too, so other programs (and tests) can tell them apart.
-    std::string className = spec.className;
+    std::string className = request.className;
     XClassHint classHint{};
     classHint.res_name = program_invocation_short_name;
     classHint.res_class = className.data();
     XSetClassHint(display_, window, &classHint);
   }
-  SetTitleProperties(window, spec.title);
+  SetTitleProperties(window, request.title);
   windows_[window] = ours;
   XFlush(display_);
   return window;
 }
 
-void X11Host::SetTopLevelProperties(Window window, const host::WindowSpec& spec, const host::Rect& area) {
-  std::string className = spec.className;
+void X11Host::SetTopLevelProperties(Window window, const host::WindowSpec& request, const host::Rect& area) {
+  std::string className = request.className;
   XClassHint classHint{};
   classHint.res_name = program_invocation_short_name;
   classHint.res_class = className.data();
@@ -389,22 +389,22 @@ void X11Host::SetTopLevelProperties(Window window, const host::WindowSpec& spec,
   hints.input = True;
   hints.initial_state = NormalState;
   XSetWMHints(display_, window, &hints);
-  SetSizeHints(window, area, !spec.fullscreen);
+  SetSizeHints(window, area, !request.fullscreen);
 
-  Atom type = spec.dialog ? atoms_.netWmWindowTypeDialog : atoms_.netWmWindowTypeNormal;
+  Atom type = request.dialog ? atoms_.netWmWindowTypeDialog : atoms_.netWmWindowTypeNormal;
   XChangeProperty(display_, window, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
-  if (spec.owner != 0) XSetTransientForHint(display_, window, static_cast<Window>(spec.owner));
+  if (request.owner != 0) XSetTransientForHint(display_, window, static_cast<Window>(request.owner));
 
-  if (!spec.decorated || spec.fullscreen) {
+  if (!request.decorated || request.fullscreen) {
     // flags, functions, decorations, input mode, status: only "no decorations" is given.
     long motif[5] = {2, 0, 0, 0, 0};
     XChangeProperty(display_, window, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
   }
   OurWindow state;
-  state.fullscreen = spec.fullscreen;
-  state.topmost = spec.topmost;
+  state.fullscreen = request.fullscreen;
+  state.topmost = request.topmost;
   SetStateProperty(window, state);
 }
 
