@@ -135,22 +135,43 @@ uint64_t RemainingBytes(FILE* file) {
   return static_cast<uint64_t>(end - here);
 }
 
+// The checks every loader makes first: the layer ready, the mix count, a slot. The slot, or -1
+// (after a report where one is due). A mix of 0 would make an object without buffers: it is
+// taken as one buffer.
+int StartLoad(const char* where, int* mix) {
+  if (!Ready) return -1;
+  if (std::abs(*mix) > MaxMix) {
+    ReportError(where, "ミックス数が多過ぎます");
+    return -1;
+  }
+  if (*mix == 0) *mix = 1;
+  int n = TakeSlot();
+  if (n < 0) ReportError(where, "オブジェクト数が多過ぎます");
+  return n;
+}
+
+// Marks the filled entry in use and, outside a reload, stores its name. A name that does not
+// fit the entry leaves no half-made object behind.
+int FinishLoad(int n, const char* name, int fromPack, const char* where, const char* tooLong) {
+  SoundTable.inUse[n] = 1;
+  SoundTable.fromPack[n] = fromPack;
+  SoundTable.streamDataSize[n] = 0;
+  if (Reloading) return n;
+  if (std::strlen(name) > MaxNameLength) {
+    DropEntry(n);
+    ReportError(where, tooLong);
+    return -1;
+  }
+  zoSystem::CopyText(SoundTable.name[n], sizeof SoundTable.name[n], name);
+  return n;
+}
+
 }  // namespace
 
 int LoadObject(const char* name, int mix) {
   const char* where = "zoSound::LoadObject";
-  if (!Ready) return -1;
-  if (std::abs(mix) > MaxMix) {
-    ReportError(where, "ミックス数が多過ぎます");
-    return -1;
-  }
-  // A mix of 0 would make an object without buffers: it is taken as one buffer.
-  if (mix == 0) mix = 1;
-  int n = TakeSlot();
-  if (n < 0) {
-    ReportError(where, "オブジェクト数が多過ぎます");
-    return -1;
-  }
+  int n = StartLoad(where, &mix);
+  if (n < 0) return -1;
   char path[256];
   zoSystem::CopyText(path, sizeof path, zoSystem::GetModulePath(0));
   zoSystem::AppendText(path, sizeof path, name);
@@ -181,34 +202,13 @@ int LoadObject(const char* name, int mix) {
     DropEntry(n);
     return -1;
   }
-  SoundTable.inUse[n] = 1;
-  SoundTable.fromPack[n] = 0;
-  SoundTable.streamDataSize[n] = 0;
-  if (!Reloading) {
-    // A name that does not fit the entry leaves no half-made object behind.
-    if (std::strlen(name) > MaxNameLength) {
-      DropEntry(n);
-      ReportError(where, "ファイル名またはリソース名が長すぎます");
-      return -1;
-    }
-    zoSystem::CopyText(SoundTable.name[n], sizeof SoundTable.name[n], name);
-  }
-  return n;
+  return FinishLoad(n, name, 0, where, "ファイル名またはリソース名が長すぎます");
 }
 
 int LoadPack(const char* name, int mix) {
   const char* where = "zoSound::LoadPack";
-  if (!Ready) return -1;
-  if (std::abs(mix) > MaxMix) {
-    ReportError(where, "ミックス数が多過ぎます");
-    return -1;
-  }
-  if (mix == 0) mix = 1;
-  int n = TakeSlot();
-  if (n < 0) {
-    ReportError(where, "オブジェクト数が多過ぎます");
-    return -1;
-  }
+  int n = StartLoad(where, &mix);
+  if (n < 0) return -1;
   FILE* file = crt::fopen(PackPath, "rb");
   if (file == nullptr) {
     ReportError(where, "パックファイル名が指定されていません");
@@ -254,18 +254,7 @@ int LoadPack(const char* name, int mix) {
     DropEntry(n);
     return -1;
   }
-  SoundTable.inUse[n] = 1;
-  SoundTable.fromPack[n] = 1;
-  SoundTable.streamDataSize[n] = 0;
-  if (!Reloading) {
-    if (std::strlen(name) > MaxNameLength) {
-      DropEntry(n);
-      ReportError(where, "ファイル名が長すぎます");
-      return -1;
-    }
-    zoSystem::CopyText(SoundTable.name[n], sizeof SoundTable.name[n], name);
-  }
-  return n;
+  return FinishLoad(n, name, 1, where, "ファイル名が長すぎます");
 }
 
 void SetPack(const char* name) {
