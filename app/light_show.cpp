@@ -80,15 +80,7 @@ void MoveLights() {
 }
 
 void DrawFps() {
-  if (timeGetTime() >= zoDraw::FrameRateNextUpdate) {
-    zoDraw::FrameRate = zoDraw::FrameCount / 2.0f;
-    if (zoDraw::FrameRate > zoDraw::FrameRateMax) zoDraw::FrameRateMax = zoDraw::FrameRate;
-    if (zoDraw::FrameRate > 0.0f && zoDraw::FrameRate < zoDraw::FrameRateMin) zoDraw::FrameRateMin = zoDraw::FrameRate;
-    zoDraw::FrameRateNextUpdate = timeGetTime() + 2000;
-    zoDraw::FrameCount = 0;
-  }
-  zoDraw::FrameCount += 1;
-  if (zoDraw::FrameCount > 999) zoDraw::FrameCount = 999;
+  zoDraw::CountFrame();
   std::snprintf(FpsText, sizeof FpsText, "FPS : %3.1f", zoDraw::FrameRate);
   zoText::SetFont(1, 12, 0, 0, 0, 0);
   zoText::SetColor(0xFF3737, 0x800000, 1);

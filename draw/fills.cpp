@@ -29,18 +29,24 @@ HRESULT Fill(IDirectDrawSurface7* surface, int left, int top, int right, int bot
   return surface->Blt(&area, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
-HPEN MakePen(COLORREF colour, int width) { return CreatePen(PS_SOLID, width, colour); }
+HPEN MakePen(COLORREF colour, int width) {
+  return CreatePen(PS_SOLID, width, colour);
+}
 
 }  // namespace
 
-HRESULT Clear() { return Fill(BackSurface, 0, 0, ScreenWidth, ScreenHeight, 0); }
+HRESULT Clear() {
+  return Fill(BackSurface, 0, 0, ScreenWidth, ScreenHeight, 0);
+}
 
 HRESULT ClearObject(int index) {
   const SpriteObject& sprite = SpriteTable[index];
   return Fill(sprite.surface, 0, 0, sprite.width, sprite.height, 0);
 }
 
-HRESULT ClearRect(int left, int top, int right, int bottom) { return Fill(BackSurface, left, top, right, bottom, 0); }
+HRESULT ClearRect(int left, int top, int right, int bottom) {
+  return Fill(BackSurface, left, top, right, bottom, 0);
+}
 
 HRESULT FrameRect(int left, int top, int right, int bottom) {
   Fill(BackSurface, left, top, right, top + 1, 0);
@@ -49,7 +55,9 @@ HRESULT FrameRect(int left, int top, int right, int bottom) {
   return Fill(BackSurface, right - 1, top, right, bottom, 0);
 }
 
-HRESULT White() { return Fill(BackSurface, 0, 0, ScreenWidth, ScreenHeight, PixelInfo.White); }
+HRESULT White() {
+  return Fill(BackSurface, 0, 0, ScreenWidth, ScreenHeight, PixelInfo.White);
+}
 
 HRESULT WhiteRect(int left, int top, int right, int bottom) {
   return Fill(BackSurface, left, top, right, bottom, PixelInfo.White);
@@ -180,9 +188,8 @@ void PrintF(int x, int y, const char* format, ...) {
   Print(x, y, text);
 }
 
-void ShowFrameRate() {
-  DWORD now = timeGetTime();
-  if (now >= FrameRateNextUpdate) {
+void CountFrame() {
+  if (timeGetTime() >= FrameRateNextUpdate) {
     FrameRate = FrameCount / 2.0f;
     if (FrameRate > FrameRateMax) FrameRateMax = FrameRate;
     if (FrameRate > 0.0f && FrameRate < FrameRateMin) FrameRateMin = FrameRate;
@@ -191,6 +198,10 @@ void ShowFrameRate() {
   }
   FrameCount += 1;
   if (FrameCount > 999) FrameCount = 999;
+}
+
+void ShowFrameRate() {
+  CountFrame();
   std::snprintf(MeterText, sizeof MeterText, "%3.1f fps ( max %3.1f / min %3.1f )", FrameRate, FrameRateMax,
                 FrameRateMin);
   Print(0, 0, MeterText);

@@ -136,12 +136,16 @@ void GetPixel(int x, int y, int* red, int* green, int* blue);
 void Capture(int index, int left, int top, int right, int bottom);
 void Print(int x, int y, const char* text);
 void PrintF(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The frame-rate counters' update, once per frame (the meter and the screensaver's readout).
+void CountFrame();
 void ShowFrameRate();
 
 }  // namespace zoDraw
 
 // Surface operations of the sprite loader.
-HRESULT CopyBitmapToSurface(IDirectDrawSurface7* surface, HBITMAP bitmap, int x, int y, int width, int height);
+HRESULT CopyBitmapToSurface(IDirectDrawSurface7* surface, HBITMAP bitmap, int x, int y, int width,
+                            int height);
 DWORD MatchColor(IDirectDrawSurface7* surface, COLORREF colour);
 HRESULT SetSurfaceColorKey(IDirectDrawSurface7* surface, COLORREF colour);
-IDirectDrawSurface7* LoadBitmapSurface(const char* path, WORD* width, WORD* height, int type, DWORD adjustments);
+IDirectDrawSurface7* LoadBitmapSurface(const char* path, WORD* width, WORD* height, int type,
+                                       DWORD adjustments);

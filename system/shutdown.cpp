@@ -20,13 +20,26 @@ namespace {
 HANDLE InstanceMutex = nullptr;
 char ScratchText[2048];
 
-// Formats into a 256-byte message buffer, cut on a character boundary so that `reserve`
-// bytes stay free after the text.
-void FormatMessageText(char* buffer, size_t size, size_t reserve, const char* format, va_list args) {
+// The two general message boxes: the formatted text with a line break (cut to the 256-byte
+// buffer on a character boundary), over the GDI surface, with the cursor shown; the time the box
+// was open does not count as frame time.
+int ShowMessageBox(const char* format, va_list args, UINT type) {
   char formatted[2048];
   std::vsnprintf(formatted, sizeof formatted, format, args);
-  CutText(formatted, size - 1 - reserve);
-  CopyText(buffer, size, formatted);
+  char text[256];
+  CutText(formatted, sizeof text - 3);
+  CopyText(text, sizeof text, formatted);
+  AppendText(text, sizeof text, "\r\n");
+  if (zoDraw::DirectDraw != nullptr) zoDraw::DirectDraw->FlipToGDISurface();
+  if (CursorShown == 0) {
+    ShowCursor(TRUE);
+    CursorShown = 1;
+  }
+  MessageBoxShown = 1;
+  int answer = MessageBoxA(MainWindow, text, "メッセージ", type);
+  MessageBoxShown = 0;
+  ResetFrameTime();
+  return answer;
 }
 
 }  // namespace
@@ -60,39 +73,17 @@ int End() {
 }
 
 void Message(const char* format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  FormatMessageText(text, sizeof text, 2, format, args);
+  ShowMessageBox(format, args, MB_SYSTEMMODAL | MB_ICONEXCLAMATION);
   va_end(args);
-  AppendText(text, sizeof text, "\r\n");
-  if (zoDraw::DirectDraw != nullptr) zoDraw::DirectDraw->FlipToGDISurface();
-  if (CursorShown == 0) {
-    ShowCursor(TRUE);
-    CursorShown = 1;
-  }
-  MessageBoxShown = 1;
-  MessageBoxA(MainWindow, text, "メッセージ", MB_SYSTEMMODAL | MB_ICONEXCLAMATION);
-  MessageBoxShown = 0;
-  ResetFrameTime();
 }
 
 int YesNo(const char* format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  FormatMessageText(text, sizeof text, 2, format, args);
+  int answer = ShowMessageBox(format, args, MB_YESNO | MB_ICONQUESTION);
   va_end(args);
-  AppendText(text, sizeof text, "\r\n");
-  if (zoDraw::DirectDraw != nullptr) zoDraw::DirectDraw->FlipToGDISurface();
-  if (CursorShown == 0) {
-    ShowCursor(TRUE);
-    CursorShown = 1;
-  }
-  MessageBoxShown = 1;
-  int answer = MessageBoxA(MainWindow, text, "メッセージ", MB_YESNO | MB_ICONQUESTION);
-  MessageBoxShown = 0;
-  ResetFrameTime();
   return answer == IDYES ? 1 : 0;
 }
 
