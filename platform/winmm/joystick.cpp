@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/sdl.h"
 #include "kernel/cp932.h"
 #include "testing.h"
 
@@ -72,7 +73,7 @@ void Stop() {
 bool Start() {
   if (started) return true;
   if (unavailable) return false;
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+  if (!sdl::StartSubsystem(SDL_INIT_GAMECONTROLLER)) {
     unavailable = true;
     return false;
   }
