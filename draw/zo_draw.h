@@ -1,5 +1,5 @@
-// zo_draw.h -- the 2D display layer: screen set-up, sprites, presentation, fills and the
-// frame-rate meter.
+// zo_draw.h -- the 2D display layer: screen set-up, sprites, pack files, presentation, fills,
+// the frame-rate meter, the software blits and the screen-area effects.
 #pragma once
 
 #include <windows.h>
@@ -101,6 +101,16 @@ HRESULT SetObjectKeyFromPixel(int index);
 HRESULT CopyColorKey(int destination, int source);
 void EmptySprite(SpriteObject& sprite);
 extern int AlphaTextureRequest;
+// The colour-key setting applied to the entry's surface; its colorKey follows.
+void ApplyKeySetting(SpriteObject& sprite);
+// A blank surface of the type made in the entry, named "*"; 1, or 0 when it cannot be made.
+int CreateBlank(int index, int width, int height, int type);
+
+// Pack files of pictures.
+void SetPackFile(const char* name);
+int LoadPack(const char* name, int type);
+int SwapPack(const char* name, int index, int type);
+int Convert(const char* packName, const char* folder, int fresh);
 
 // Presentation, transitions and restore.
 void Present();
