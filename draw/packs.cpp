@@ -152,10 +152,15 @@ int FillFromPack(const char* where, FILE* file, int target, const char* name, WO
 }
 
 // The requested name upper-cased into `wanted`; false, after the report, when it does not fit a
-// sprite entry's name.
+// sprite entry's name. An empty name would leave the entry looking free while it holds a
+// picture, so no record is looked up for it.
 bool WantedName(const char* where, const char* name, char (&wanted)[NameSize]) {
   if (std::strlen(name) > MaxPictureName) {
     ReportError(where, "ファイル名またはリソース名が長すぎます");
+    return false;
+  }
+  if (name[0] == '\0') {
+    ReportError(where, "BMPファイルを読み込めません");
     return false;
   }
   zoSystem::CopyText(wanted, sizeof wanted, name);

@@ -92,7 +92,7 @@ TEST_F(Packs, RecordsAreFoundByTheirUpperCasedNames) {
   pictures::WriteFile(folder / "test.pak", PackRecord(2, 1, "A", {1, 2}) +
                                                PackRecord(1, 1, std::string(200, 'B'), {3}) +
                                                PackRecord(1, 2, "B", {0x7FFF, 0x0001}) +
-                                               PackRecord(1, 1, "B", {5}));
+                                               PackRecord(1, 1, "B", {5}) + PackRecord(1, 1, "", {6}));
   zoDraw::SetPackFile("test.pak");
   int b = zoDraw::LoadPack("b", 2);
   ASSERT_GE(b, 4);
@@ -115,6 +115,8 @@ TEST_F(Packs, RecordsAreFoundByTheirUpperCasedNames) {
     const char* report;
   } refusals[] = {
       {"test.pak", "c", "zoDraw::LoadPack : BMPファイルを読み込めません"},
+      // An entry with an empty name counts as free, whatever it holds.
+      {"test.pak", "", "zoDraw::LoadPack : BMPファイルを読み込めません"},
       {"test.pak", std::string(200, 'b'), "zoDraw::LoadPack : ファイル名またはリソース名が長すぎます"},
       {"test.pak", std::string(32, 'a'), "zoDraw::LoadPack : ファイル名またはリソース名が長すぎます"},
       {"none.pak", "a", "zoDraw::LoadPack : パックファイル名が指定されていません"},
