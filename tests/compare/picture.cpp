@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -111,6 +112,12 @@ bool WritePng(const std::string& path, const Picture& picture) {
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_RGB;
   return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+void Paste(const Picture& from, int left, Picture* to) {
+  for (int y = 0; y < from.height; ++y)
+    std::copy_n(&from.pixels[static_cast<size_t>(y) * from.width], from.width,
+                &to->pixels[static_cast<size_t>(y) * to->width + left]);
 }
 
 }  // namespace compare

@@ -20,5 +20,7 @@ struct Picture {
 // `error` set when the file is neither or cannot be read.
 bool ReadPicture(const std::string& path, Picture* picture, std::string* error);
 bool WritePng(const std::string& path, const Picture& picture);
+// Copies `from` into `to` with its top left corner at column `left`, row 0 (it must fit).
+void Paste(const Picture& from, int left, Picture* to);
 
 }  // namespace compare
