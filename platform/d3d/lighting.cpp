@@ -1,7 +1,6 @@
 // lighting.cpp -- ambient, diffuse, specular and emissive light of Direct3D 7's lighting model.
 #include "d3d/lighting.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace d3d {
@@ -20,8 +19,9 @@ float Channel(D3DCOLOR c, int shift) {
   return float((c >> shift) & 255) / 255.0f;
 }
 
+// 0 to 1 as 0 to 255; NaN (from a degenerate normal or matrix) as 0.
 float ToByte(float v) {
-  return std::clamp(v, 0.0f, 1.0f) * 255.0f;
+  return (v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f) * 255.0f;
 }
 
 }  // namespace
