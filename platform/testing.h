@@ -80,7 +80,9 @@ std::vector<UINT> Beeps();
 void ClearRecords();
 
 // --- Audio output ----------------------------------------------------------------------------
-// The output that DirectSoundCreate and sndPlaySoundA open from now on (one already open stays).
+// The output that DirectSoundCreate and sndPlaySoundA use from now on (one already open stays).
+// DirectSoundCreate only looks whether there is one; the device opens when a buffer first plays
+// and closes after three seconds of output without any sound.
 // Real: the machine's default device through SDL (SDL_AUDIODRIVER=dummy or disk choose a silent
 // or a recorded one). Capture: a device that plays only when a test renders and keeps every
 // sample it mixed; its clock is virtual. Missing: none can be opened, as on a machine without a
@@ -92,11 +94,16 @@ void UseAudioOutput(AudioOutput output);
 // much. Nothing happens while no capture device is open. A wait for the output to play (the
 // SND_SYNC of sndPlaySoundA) renders what it waits for itself.
 void RenderAudio(DWORD frames);
-// The capture device's format (the primary buffer's) and the frames it mixed since it was
-// opened in that format or since ClearCapturedAudio, in that format.
+// The format the capture device was last opened in (the primary buffer's) and the frames it
+// mixed since it was opened in that format or since ClearCapturedAudio, in that format.
 WAVEFORMATEX CapturedFormat();
 std::vector<BYTE> CapturedAudio();
 void ClearCapturedAudio();
+// Whether an output device of any kind is open now, and how many were opened since the process
+// started. The closing after a silence happens on a thread of the platform's own, soon after the
+// RenderAudio that completed the silence.
+bool AudioOutputOpen();
+unsigned AudioOutputsOpened();
 
 // --- Joysticks -------------------------------------------------------------------------------
 // SDL's virtual joysticks stand in for devices: the multimedia joystick calls find them through

@@ -61,6 +61,7 @@ class SdlOutput final : public Output {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
+    CountOpen();
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -86,6 +87,12 @@ class SdlOutput final : public Output {
 };
 
 }  // namespace
+
+// A driver that lists no output device at all (ALSA without a card) has none to open; one that
+// cannot tell (-1) may still open its default.
+bool SdlOutputAvailable() {
+  return InitAudio() && SDL_GetNumAudioDevices(0) != 0;
+}
 
 std::unique_ptr<Output> OpenSdlOutput(const Format& format, Renderer& renderer) {
   if (!InitAudio()) return nullptr;
