@@ -16,6 +16,9 @@ const TourScene Scenes[] = {
     // Sound: streams, playback controls, echo.
 
     // Text and input: formatted text, reveal, joystick.
+    {"reveal", "Formatted text revealed in a text window", OpenReveal, DrawReveal, CloseReveal, 420},
+    {"smooth", "Smooth double-size text over any background", OpenSmooth, DrawSmooth, CloseSmooth, 2},
+    {"joystick", "Joystick: positions, directions, edges, holds", OpenJoystick, DrawJoystick, CloseJoystick, 2},
 };
 
 const int SceneTotal = sizeof Scenes / sizeof Scenes[0];

@@ -63,3 +63,17 @@ void CloseSphere();
 int OpenColorKey();
 void DrawColorKey();
 void CloseColorKey();
+// Text and input: formatted text and its reveal, the smooth renderer, the joystick.
+int OpenReveal();
+void DrawReveal();
+void CloseReveal();
+int OpenSmooth();
+void DrawSmooth();
+void CloseSmooth();
+int OpenJoystick();
+void DrawJoystick();
+void CloseJoystick();
+// 1 while the scene on screen reads the joystick itself (the stick then does not walk the scenes).
+extern int SceneReadsJoystick;
+// 1 when joyGetPosEx answers for that joystick.
+int JoystickPresent(int joy);
