@@ -104,8 +104,10 @@ int LoadStream(const char* name, int loopOffset);
 int ResetStream(int number);
 int Streaming();
 
-// Playback controls and the echo. Channel: a buffer place, or -2 for the next in rotation (and
-// the echo), or another negative value for the next in rotation (play) or all (the others).
+// Playback controls and the echo. Channel 0 or more names a buffer place. A negative channel
+// starts the next buffer in rotation (-2 also starts the echo of an object that can echo), stops
+// or pauses all buffers, and changes the levels of all buffers, or of the next one for -2. Steps
+// and values of the level controls are in hundreds of DirectSound's units.
 void Play(int number, int channel);
 void PlayLoop(int number, int channel);
 void Stop(int number, int channel);
