@@ -10,6 +10,8 @@ const TourScene Scenes[] = {
     // 3D: primitives, lights, transforms.
 
     // Sound: streams, playback controls, echo.
+    {"stream", "A stream and its ring buffer", OpenStream, DrawStream, CloseStream, 270},
+    {"echo", "Echo swept left and right", OpenEcho, DrawEcho, CloseEcho, 200},
 
     // Text and input: formatted text, reveal, joystick.
 };
