@@ -105,6 +105,25 @@ void ClearCapturedAudio();
 bool AudioOutputOpen();
 unsigned AudioOutputsOpened();
 
+// --- Joysticks -------------------------------------------------------------------------------
+// SDL's virtual joysticks stand in for devices: the multimedia joystick calls find them through
+// SDL exactly as they find real ones, and they are plugged in and pulled out as real ones are.
+// With `only` set, real devices get no joystick number (a pad on the test machine stays out).
+void UseOnlyVirtualJoysticks(bool only);
+// Joystick: `axes`, `buttons` and `hats` of its own, read in that order. GameController: a pad
+// SDL knows the layout of, with SDL's game-controller order (axes: left x, left y, right x,
+// right y, left trigger, right trigger; buttons: A, B, X, Y, back, guide, start, left stick,
+// right stick, left shoulder, right shoulder, pad up, down, left, right).
+enum class VirtualJoystickKind { Joystick, GameController };
+// Plugs a device in; its handle, or -1 when SDL cannot make one.
+int PlugVirtualJoystick(VirtualJoystickKind kind, int axes, int buttons, int hats);
+void UnplugVirtualJoystick(int handle);
+// What the device reports from its next reading on: an axis in SDL's units (-32768..32767,
+// rest 0), a button, a hat as SDL's direction bits (1 up, 2 right, 4 down, 8 left).
+void SetVirtualJoystickAxis(int handle, int axis, int value);
+void SetVirtualJoystickButton(int handle, int button, bool down);
+void SetVirtualJoystickHat(int handle, int hat, unsigned directions);
+
 // --- MCI sequencer ---------------------------------------------------------------------------
 // The folders (POSIX paths) the sequencer looks in for its General MIDI sound font when it next
 // starts its synthesizer; by default /usr/share/sounds/sf2, then /usr/share/soundfonts. In each,
