@@ -77,3 +77,16 @@ void CloseJoystick();
 extern int SceneReadsJoystick;
 // 1 when joyGetPosEx answers for that joystick.
 int JoystickPresent(int joy);
+// Sound: streams, playback controls, echo.
+int OpenStream();
+void DrawStream();
+void CloseStream();
+int OpenEcho();
+void DrawEcho();
+void CloseEcho();
+// Holds a sound scene to about 60 frames a second where the display does not (the headless
+// host draws as fast as it can), so that its sound, which plays in real time, and its echo,
+// which follows the frame time, look as they do in a game.
+void PaceSoundScene();
+// Writes 16-bit mono samples as a WAV file beside the program; 1 on success.
+int WriteWaveFile(const char* name, const short* samples, int frames, int rate);
