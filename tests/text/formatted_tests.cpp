@@ -198,6 +198,53 @@ TEST_F(FormattedText, TheShadowLiesOnePixelRightAndDownUnderTheText) {
   EXPECT_GT(shadow, 10);
 }
 
+// Shadow, widen and thicken in every combination, in both renderers: the text-coloured copies of
+// the plain glyph at (0, 0), (1, 0) with widen, (0, 1) with thicken and (1, 1) with both, over the
+// shadow copy in the background colour. The shadow lies 1 (2 with widen or thicken on that axis)
+// away in the font sprite, and 2 (3) away in the double-size drawing of the font buffer.
+TEST_F(FormattedText, EachCharacterIsDrawnWithItsShadowAndEmboldeningCopies) {
+  ASSERT_EQ(StartFullScreen(), 1);
+  const DWORD white = 0xFFFF, red = 0xF800;
+  struct Renderer {
+    const char* name;
+    bool smooth;
+    int x, y;        // where the character's drawing starts on the surface read
+    int near, far;   // shadow offset without and with widen (thicken) on that axis
+  };
+  const Renderer renderers[] = {{"Write", false, 10, 20, 1, 2}, {"WriteSmooth", true, 0, 0, 2, 3}};
+  for (const Renderer& r : renderers) {
+    auto draw = [&](int flags) {
+      if (r.smooth) {
+        zoText::SetBufferFont(1, 16);
+        zoText::SetColor(RGB(255, 255, 255), RGB(255, 0, 0), 1);
+        zoText::WriteSmoothHidden(10, 20, 600, 400, "字", flags);
+        zoText::EndBufferFont();
+        return Read(FontBuffer());
+      }
+      WriteText(10, 20, 600, 400, "字", flags, true);
+      return Read(FontSprite());
+    };
+    const Picture plain = draw(0);
+    auto glyph = [&](int x, int y) { return x >= 0 && y >= 0 && plain.At(x, y) == white; };
+    for (int flags : {0x0100, 0x0200, 0x0400, 0x0300, 0x0500, 0x0600, 0x0700}) {
+      const bool widen = flags & 0x0200, thicken = flags & 0x0400, shadow = flags & 0x0100;
+      const int a = widen ? r.far : r.near, b = thicken ? r.far : r.near;
+      const Picture drawn = draw(flags);
+      int lit = 0;
+      for (int y = r.y; y < r.y + 60; ++y)
+        for (int x = r.x; x < r.x + 60; ++x) {
+          const bool text = glyph(x, y) || (widen && glyph(x - 1, y)) || (thicken && glyph(x, y - 1)) ||
+                            (widen && thicken && glyph(x - 1, y - 1));
+          const DWORD want = text ? white : shadow && glyph(x - a, y - b) ? red : 0;
+          ASSERT_EQ(drawn.At(x, y), want) << r.name << " flags " << std::hex << flags << std::dec << " at " << x
+                                          << ", " << y;
+          lit += want != 0;
+        }
+      EXPECT_GT(lit, 40) << r.name;
+    }
+  }
+}
+
 // Colours at or near black would be the font sprite's transparent black: they are lifted to 16.
 TEST_F(FormattedText, NearBlackColoursAreLiftedOutOfTheTransparentBlack) {
   ASSERT_EQ(StartFullScreen(), 1);
@@ -205,7 +252,8 @@ TEST_F(FormattedText, NearBlackColoursAreLiftedOutOfTheTransparentBlack) {
     COLORREF given, kept;
   };
   const Case cases[] = {{RGB(0, 0, 8), RGB(16, 16, 16)}, {RGB(15, 15, 15), RGB(16, 16, 16)},
-                        {RGB(0, 0, 16), RGB(0, 0, 16)},  {RGB(16, 0, 0), RGB(16, 0, 0)}};
+                        {RGB(0, 0, 16), RGB(0, 0, 16)},  {RGB(16, 0, 0), RGB(16, 0, 0)},
+                        {RGB(0, 16, 0), RGB(0, 16, 0)}};
   for (const Case& c : cases) {
     WriteText(10, 20, 300, 400, "あ", 0x0100, false, c.given, c.given);
     EXPECT_EQ(zoText::TextColor, c.kept) << std::hex << c.given;
