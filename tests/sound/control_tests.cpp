@@ -199,6 +199,28 @@ TEST_F(Controls, StopOfAllBuffersEndsTheEcho) {
   for (int sample : TakeCaptured()) ASSERT_EQ(sample, 0);
 }
 
+// The repeats loop when the echo was started looping and sound once otherwise; stopping one
+// buffer does not end the echo.
+TEST_F(Controls, EchoRepeatsAreStartedAsTheSoundWasAndOneBufferStopLeavesThemRunning) {
+  for (const bool looping : {true, false}) {
+    const int n = Load(Level(1000, 0.5), 3);
+    if (looping) zoSound::PlayLoop(n, -2);
+    else zoSound::Play(n, -2);
+    for (int frame = 1; frame <= 13; ++frame) Frame([&] { zoSound::Echo(n, 200, 3, 10); });
+    ASSERT_EQ(zoSound::SoundTable.echoCounter[n], 2) << looping;
+    zoSound::Stop(n, 1);
+    EXPECT_EQ(zoSound::SoundTable.echoCounter[n], 2) << looping;
+    for (int frame = 1; frame <= 13; ++frame) Frame([&] { zoSound::Echo(n, 200, 3, 10); });
+    EXPECT_EQ(zoSound::SoundTable.echoCounter[n], 3) << looping;
+    DWORD status = 0;
+    zoSound::SoundTable.buffers[n][2]->GetStatus(&status);
+    EXPECT_TRUE(status & DSBSTATUS_PLAYING) << looping;
+    EXPECT_EQ((status & DSBSTATUS_LOOPING) != 0, looping);
+    EXPECT_EQ(zoSound::SoundTable.loop[n], looping ? 1 : 0);
+    zoSound::ReleaseObject(n);
+  }
+}
+
 struct LevelCase {
   const char* name;
   void (*control)(int n);
