@@ -264,7 +264,9 @@ HRESULT DirectDraw::CreateSurfaceChecked(const DDSURFACEDESC2& desc, Surface** o
   DDSCAPS2 caps = (flags & DDSD_CAPS) ? desc.ddsCaps : DDSCAPS2{};
   DWORD& c = caps.dwCaps;
   if (flags & DDSD_LPSURFACE) return DDERR_UNSUPPORTED;  // surfaces own their memory
-  if (flags & (DDSD_PITCH | DDSD_LINEARSIZE)) return DDERR_INVALIDPARAMS;
+  // A pitch names the layout of memory the caller gives; without that memory it is ignored, so a
+  // description read back from a surface makes another one like it.
+  if (flags & DDSD_LINEARSIZE) return DDERR_INVALIDPARAMS;
   if (c & DDSCAPS_OVERLAY) return DDERR_NOOVERLAYHW;
   // No flipping chains, mipmaps, palettes, cube maps or video ports on this display.
   constexpr DWORD kNotOurs = DDSCAPS_COMPLEX | DDSCAPS_FLIP | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER |
@@ -300,7 +302,10 @@ HRESULT DirectDraw::CreateSurfaceChecked(const DDSURFACEDESC2& desc, Surface** o
     request.width = static_cast<int>(desc.dwWidth);
     request.height = static_cast<int>(desc.dwHeight);
     if (flags & DDSD_PIXELFORMAT) {
-      if (!FormatFromPixelFormat(desc.ddpfPixelFormat, &request.format)) return DDERR_INVALIDPIXELFORMAT;
+      // The format's own size may be left 0 here, as programs that fill only the masks do.
+      DDPIXELFORMAT pf = desc.ddpfPixelFormat;
+      if (pf.dwSize == 0) pf.dwSize = sizeof(DDPIXELFORMAT);
+      if (!FormatFromPixelFormat(pf, &request.format)) return DDERR_INVALIDPIXELFORMAT;
       if (Info(request.format).depth != ((c & DDSCAPS_ZBUFFER) != 0)) return DDERR_INVALIDPIXELFORMAT;
     } else {
       if (c & DDSCAPS_ZBUFFER) return DDERR_INVALIDPIXELFORMAT;

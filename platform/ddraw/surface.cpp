@@ -197,19 +197,23 @@ HRESULT Surface::Restore() {
 // --- Lock and device context -----------------------------------------------------------------
 
 HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE) {
+  const bool described = desc && SizeIs(desc->dwSize, sizeof(DDSURFACEDESC2), kDescSize32);
+  // A lock that fails hands out no memory.
+  if (described) desc->lpSurface = nullptr;
   if (HRESULT hr = InjectedFailure("IDirectDrawSurface7::Lock"); FAILED(hr)) return hr;
-  if (!desc || !SizeIs(desc->dwSize, sizeof(DDSURFACEDESC2), kDescSize32)) return DDERR_INVALIDPARAMS;
+  if (!described) return DDERR_INVALIDPARAMS;
   if (HRESULT hr = Usable(); FAILED(hr)) return hr;
   if (locked_ || dc_) return DDERR_SURFACEBUSY;
   RECT r{0, 0, view_.width, view_.height};
   if (rect) {
-    if (Empty(*rect) || !Inside(*rect, view_.width, view_.height)) return DDERR_INVALIDPARAMS;
+    // An empty rectangle (no width or no height) locks too, at its corner.
+    if (rect->left > rect->right || rect->top > rect->bottom || !Inside(*rect, view_.width, view_.height))
+      return DDERR_INVALIDPARAMS;
     r = *rect;
   }
   FinishDrawing(this);
   if (!(flags & DDLOCK_READONLY)) ++changes_;
   FillDesc(desc);
-  desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = view_.bits + static_cast<ptrdiff_t>(r.top) * view_.pitch +
                     static_cast<ptrdiff_t>(r.left) * Info(view_.format).bytes;
   locked_ = true;

@@ -444,7 +444,8 @@ TEST_F(DirectDrawTest, LockGivesPitchAndRectangleAddress) {
   whole.dwSize = sizeof(whole);
   ASSERT_EQ(s->Lock(nullptr, &whole, DDLOCK_WAIT, nullptr), DD_OK);
   EXPECT_EQ(whole.lPitch, 8);
-  EXPECT_TRUE(whole.dwFlags & DDSD_LPSURFACE);
+  // The description says what the surface is; the memory address is not one of its flags.
+  EXPECT_EQ(whole.dwFlags, DWORD{DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT});
   ASSERT_EQ(s->Unlock(nullptr), DD_OK);
 
   RECT r{1, 2, 3, 4};
@@ -454,13 +455,97 @@ TEST_F(DirectDrawTest, LockGivesPitchAndRectangleAddress) {
   EXPECT_EQ(static_cast<uint8_t*>(part.lpSurface) - static_cast<uint8_t*>(whole.lpSurface), 2 * 8 + 1 * 2);
   ASSERT_EQ(s->Unlock(&r), DD_OK);
 
-  for (RECT bad : {RECT{0, 0, 4, 1}, RECT{-1, 0, 1, 1}, RECT{2, 0, 1, 1}, RECT{0, 0, 0, 0}}) {
+  for (RECT bad : {RECT{0, 0, 4, 1}, RECT{-1, 0, 1, 1}, RECT{2, 0, 1, 1}, RECT{0, 2, 1, 1}, RECT{0, 4, 1, 5}}) {
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof(desc);
     EXPECT_EQ(s->Lock(&bad, &desc, DDLOCK_WAIT, nullptr), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(desc.lpSurface, nullptr);
+  }
+  // Empty rectangles lock at their corner.
+  for (RECT empty : {RECT{0, 0, 0, 0}, RECT{1, 2, 1, 4}, RECT{0, 3, 3, 3}, RECT{3, 4, 3, 4}}) {
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof(desc);
+    ASSERT_EQ(s->Lock(&empty, &desc, DDLOCK_WAIT, nullptr), DD_OK) << empty.left << "," << empty.top;
+    EXPECT_EQ(static_cast<uint8_t*>(desc.lpSurface) - static_cast<uint8_t*>(whole.lpSurface),
+              empty.top * 8 + empty.left * 2);
+    ASSERT_EQ(s->Unlock(&empty), DD_OK);
   }
   DDSURFACEDESC2 unsized{};
   EXPECT_EQ(s->Lock(nullptr, &unsized, 0, nullptr), DDERR_INVALIDPARAMS);
+}
+
+// What GetSurfaceDesc and Lock describe makes another surface of the same size, format, caps and
+// keys: their pitch comes without memory and is ignored.
+TEST_F(DirectDrawTest, DescriptionsReadBackMakeAnotherSurfaceLikeIt) {
+  IDirectDrawSurface7* plain = Plain(5, 3);
+  IDirectDrawSurface7* wide = Plain(7, 2, k8888, DDSCAPS_VIDEOMEMORY);
+  Key(wide, 0x123456);
+  DDSURFACEDESC2 texture{};
+  texture.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_TEXTURESTAGE;
+  texture.dwWidth = 8;
+  texture.dwHeight = 4;
+  texture.dwTextureStage = 1;
+  texture.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
+  IDirectDrawSurface7* stage = nullptr;
+  ASSERT_EQ(Make(texture, &stage), DD_OK);
+  for (IDirectDrawSurface7* original : {plain, wide, stage}) {
+    DDSURFACEDESC2 described{};
+    described.dwSize = sizeof(described);
+    ASSERT_EQ(original->GetSurfaceDesc(&described), DD_OK);
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof(locked);
+    ASSERT_EQ(original->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    ASSERT_EQ(original->Unlock(nullptr), DD_OK);
+    for (const DDSURFACEDESC2& desc : {described, locked}) {
+      ASSERT_TRUE(desc.dwFlags & DDSD_PITCH);
+      IDirectDrawSurface7* copy = nullptr;
+      ASSERT_EQ(Make(desc, &copy), DD_OK) << desc.dwWidth;
+      DDSURFACEDESC2 got{};
+      got.dwSize = sizeof(got);
+      ASSERT_EQ(copy->GetSurfaceDesc(&got), DD_OK);
+      EXPECT_EQ(got.dwFlags, described.dwFlags) << desc.dwWidth;
+      EXPECT_EQ(got.dwWidth, described.dwWidth);
+      EXPECT_EQ(got.dwHeight, described.dwHeight);
+      EXPECT_EQ(got.lPitch, described.lPitch);
+      EXPECT_EQ(got.dwTextureStage, described.dwTextureStage);
+      EXPECT_EQ(got.ddckCKSrcBlt.dwColorSpaceLowValue, described.ddckCKSrcBlt.dwColorSpaceLowValue);
+      EXPECT_EQ(std::memcmp(&got.ddsCaps, &described.ddsCaps, sizeof(DDSCAPS2)), 0) << desc.dwWidth;
+      EXPECT_EQ(std::memcmp(&got.ddpfPixelFormat, &described.ddpfPixelFormat, sizeof(DDPIXELFORMAT)), 0);
+    }
+  }
+  // A format whose own size was left 0 is taken for what its masks say.
+  DDPIXELFORMAT unsized = k8888;
+  unsized.dwSize = 0;
+  IDirectDrawSurface7* made = Plain(2, 2, unsized);
+  ASSERT_NE(made, nullptr);
+  DDPIXELFORMAT got{};
+  got.dwSize = sizeof(got);
+  ASSERT_EQ(made->GetPixelFormat(&got), DD_OK);
+  EXPECT_EQ(std::memcmp(&got, &k8888, sizeof(k8888)), 0);
+  // Memory of the caller's own is still not taken.
+  DDSURFACEDESC2 given{};
+  given.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_LPSURFACE;
+  given.dwWidth = given.dwHeight = 2;
+  given.lPitch = 8;
+  given.lpSurface = &given;
+  given.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  IDirectDrawSurface7* refused = nullptr;
+  EXPECT_EQ(Make(given, &refused), DDERR_UNSUPPORTED);
+}
+
+// A failed lock hands out no memory, whatever made it fail.
+TEST_F(DirectDrawTest, AFailedLockNullsTheSurfacePointer) {
+  IDirectDrawSurface7* s = Plain(4, 4);
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof(desc);
+  desc.lpSurface = &desc;
+  testing::FailDirectDrawCall("IDirectDrawSurface7::Lock", 1, DDERR_GENERIC);
+  EXPECT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_GENERIC);
+  EXPECT_EQ(desc.lpSurface, nullptr);
+  desc.lpSurface = &desc;
+  testing::LoseAllSurfaces();
+  EXPECT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
+  EXPECT_EQ(desc.lpSurface, nullptr);
 }
 
 TEST_F(DirectDrawTest, ALockedSurfaceIsBusy) {
@@ -471,7 +556,9 @@ TEST_F(DirectDrawTest, ALockedSurfaceIsBusy) {
   ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
   DDSURFACEDESC2 again{};
   again.dwSize = sizeof(again);
+  again.lpSurface = &again;
   EXPECT_EQ(s->Lock(nullptr, &again, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+  EXPECT_EQ(again.lpSurface, nullptr);
   EXPECT_EQ(Fill(s, 0), DDERR_SURFACEBUSY);
   EXPECT_EQ(s->BltFast(0, 0, other, nullptr, DDBLTFAST_WAIT), DDERR_SURFACEBUSY);
   EXPECT_EQ(other->BltFast(0, 0, s, nullptr, DDBLTFAST_WAIT), DDERR_SURFACEBUSY);
