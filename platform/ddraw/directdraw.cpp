@@ -61,11 +61,19 @@ void FillCaps(DDCAPS* caps, bool emulation) {
   caps->dwSize = sizeof(DDCAPS);
   caps->dwCaps = kBlits;
   caps->dwCaps2 = DDCAPS2_NOPAGELOCKREQUIRED | DDCAPS2_WIDESURFACES;
-  caps->dwCKeyCaps = DDCKEYCAPS_SRCBLT;
+  // Source and destination keys of one value each, no colour-space ranges.
+  constexpr DWORD kKeys = DDCKEYCAPS_SRCBLT | DDCKEYCAPS_DESTBLT;
+  caps->dwCKeyCaps = kKeys;
   caps->dwFXCaps = kStretch;
   caps->dwSVBCaps = caps->dwVSBCaps = caps->dwSSBCaps = kBlits;
-  caps->dwSVBCKeyCaps = caps->dwVSBCKeyCaps = caps->dwSSBCKeyCaps = DDCKEYCAPS_SRCBLT;
+  caps->dwSVBCKeyCaps = caps->dwVSBCKeyCaps = caps->dwSSBCKeyCaps = kKeys;
   caps->dwSVBFXCaps = caps->dwVSBFXCaps = caps->dwSSBFXCaps = kStretch;
+  // The raster operations Blt does: a bit for each by its index, the ROP code's third byte.
+  for (DWORD rop : {DWORD{SRCCOPY}, DWORD{BLACKNESS}, DWORD{WHITENESS}}) {
+    const DWORD index = (rop >> 16) & 0xFF;
+    for (DWORD* rops : {caps->dwRops, caps->dwSVBRops, caps->dwVSBRops, caps->dwSSBRops})
+      rops[index / 32] |= 1u << (index % 32);
+  }
   if (emulation) {
     // The software side also makes textures, render targets and 16-bit Z buffers in system memory.
     caps->dwZBufferBitDepths = DDBD_16;

@@ -158,6 +158,22 @@ typedef struct tagDIBSECTION {
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
+// Regions as lists of rectangles (DirectDraw clip lists)
+typedef struct _RGNDATAHEADER {
+  DWORD dwSize;
+  DWORD iType;
+  DWORD nCount;
+  DWORD nRgnSize;
+  RECT rcBound;
+} RGNDATAHEADER, *PRGNDATAHEADER;
+
+typedef struct _RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];
+} RGNDATA, *PRGNDATA, *NPRGNDATA, *LPRGNDATA;
+
+#define RDH_RECTANGLES 1
+
 // Brushes and pens
 typedef struct tagLOGBRUSH {
   UINT lbStyle;
