@@ -353,6 +353,71 @@ HRESULT DirectDraw::CreateSurfaceChecked(const DDSURFACEDESC2& desc, Surface** o
   return DD_OK;
 }
 
+namespace {
+
+// A surface matches when it has every field the description names: the same size, pitch,
+// format and colour keys, and at least the caps asked for.
+bool Matches(const DDSURFACEDESC2& surface, const DDSURFACEDESC2& wanted) {
+  const DWORD flags = wanted.dwFlags;
+  if ((flags & DDSD_WIDTH) && surface.dwWidth != wanted.dwWidth) return false;
+  if ((flags & DDSD_HEIGHT) && surface.dwHeight != wanted.dwHeight) return false;
+  if ((flags & DDSD_PITCH) && surface.lPitch != wanted.lPitch) return false;
+  if (flags & DDSD_CAPS) {
+    if ((surface.ddsCaps.dwCaps & wanted.ddsCaps.dwCaps) != wanted.ddsCaps.dwCaps) return false;
+    if ((surface.ddsCaps.dwCaps2 & wanted.ddsCaps.dwCaps2) != wanted.ddsCaps.dwCaps2) return false;
+  }
+  if (flags & DDSD_PIXELFORMAT) {
+    DDPIXELFORMAT pf = wanted.ddpfPixelFormat;
+    if (pf.dwSize == 0) pf.dwSize = sizeof(DDPIXELFORMAT);
+    Format have, want;
+    if (!FormatFromPixelFormat(surface.ddpfPixelFormat, &have) || !FormatFromPixelFormat(pf, &want) || have != want)
+      return false;
+  }
+  const auto sameKey = [&](DWORD flag, const DDCOLORKEY& have, const DDCOLORKEY& want) {
+    return !(flags & flag) || ((surface.dwFlags & flag) && have.dwColorSpaceLowValue == want.dwColorSpaceLowValue);
+  };
+  return sameKey(DDSD_CKSRCBLT, surface.ddckCKSrcBlt, wanted.ddckCKSrcBlt) &&
+         sameKey(DDSD_CKDESTBLT, surface.ddckCKDestBlt, wanted.ddckCKDestBlt);
+}
+
+}  // namespace
+
+HRESULT DirectDraw::EnumSurfaces(DWORD flags, LPDDSURFACEDESC2 desc, LPVOID context,
+                                 LPDDENUMSURFACESCALLBACK7 callback) {
+  const DWORD which = flags & (DDENUMSURFACES_ALL | DDENUMSURFACES_MATCH | DDENUMSURFACES_NOMATCH);
+  const DWORD how = flags & (DDENUMSURFACES_CANBECREATED | DDENUMSURFACES_DOESEXIST);
+  if (!callback || (flags & ~(which | how))) return DDERR_INVALIDPARAMS;
+  if (which != DDENUMSURFACES_ALL && which != DDENUMSURFACES_MATCH && which != DDENUMSURFACES_NOMATCH)
+    return DDERR_INVALIDPARAMS;
+  if (how != DDENUMSURFACES_CANBECREATED && how != DDENUMSURFACES_DOESEXIST) return DDERR_INVALIDPARAMS;
+  if (which != DDENUMSURFACES_ALL && (!desc || !SizeIs(desc->dwSize, sizeof(DDSURFACEDESC2), kDescSize32)))
+    return DDERR_INVALIDPARAMS;
+  if (how == DDENUMSURFACES_CANBECREATED) {
+    // The one surface of that description, made for the callback, which then owns it.
+    if (which != DDENUMSURFACES_MATCH) return DDERR_INVALIDPARAMS;
+    if (!level_) return DDERR_NOCOOPERATIVELEVELSET;
+    Surface* made = nullptr;
+    if (FAILED(CreateSurfaceChecked(*desc, &made))) return DD_OK;
+    DDSURFACEDESC2 described{};
+    described.dwSize = sizeof(described);
+    made->GetSurfaceDesc(&described);
+    callback(made, &described, context);
+    return DD_OK;
+  }
+  // Each surface goes to the callback with a reference of its own, which the callback releases.
+  for (Surface* s : AllSurfaces()) {
+    if (s->Owner() != this) continue;
+    DDSURFACEDESC2 described{};
+    described.dwSize = sizeof(described);
+    s->GetSurfaceDesc(&described);
+    if (which == DDENUMSURFACES_MATCH && !Matches(described, *desc)) continue;
+    if (which == DDENUMSURFACES_NOMATCH && Matches(described, *desc)) continue;
+    s->AddRef();
+    if (callback(s, &described, context) == DDENUMRET_CANCEL) break;
+  }
+  return DD_OK;
+}
+
 HRESULT DirectDraw::CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) {
   return DirectDrawCreateClipper(flags, clipper, outer);
 }
@@ -437,9 +502,6 @@ HRESULT DirectDraw::CreatePalette(DWORD, LPPALETTEENTRY, LPDIRECTDRAWPALETTE* pa
   return DDERR_UNSUPPORTED;
 }
 HRESULT DirectDraw::DuplicateSurface(LPDIRECTDRAWSURFACE7, LPDIRECTDRAWSURFACE7*) {
-  return DDERR_UNSUPPORTED;
-}
-HRESULT DirectDraw::EnumSurfaces(DWORD, LPDDSURFACEDESC2, LPVOID, LPDDENUMSURFACESCALLBACK7) {
   return DDERR_UNSUPPORTED;
 }
 // The scan-out position of the host's monitor is not known.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -977,6 +978,77 @@ TEST(DirectDrawClip, WindowAreaLimitsTheDestinationAndMovesTheSource) {
     EXPECT_EQ(std::memcmp(&dst, &c.clippedDst, sizeof(RECT)), 0) << dst.left << "," << dst.top;
     EXPECT_EQ(std::memcmp(&src, &c.clippedSrc, sizeof(RECT)), 0) << src.left << "," << src.top;
   }
+}
+
+// --- Enumeration of surfaces ------------------------------------------------------------------
+
+HRESULT WINAPI CollectSurface(LPDIRECTDRAWSURFACE7 surface, LPDDSURFACEDESC2 desc, LPVOID context) {
+  auto* seen = static_cast<std::vector<std::pair<IDirectDrawSurface7*, DWORD>>*>(context);
+  seen->emplace_back(surface, desc->dwWidth);
+  surface->Release();
+  return seen->size() < 10 ? DDENUMRET_OK : DDENUMRET_CANCEL;
+}
+
+TEST_F(DirectDrawTest, EnumSurfacesListsTheSurfacesThatMatchOrNot) {
+  IDirectDrawSurface7* a = Plain(4, 2);
+  IDirectDrawSurface7* b = Plain(4, 3, k8888);
+  IDirectDrawSurface7* c = Plain(5, 2);
+  using Seen = std::vector<std::pair<IDirectDrawSurface7*, DWORD>>;
+  const auto enumerate = [&](DWORD flags, DDSURFACEDESC2* desc) {
+    Seen seen;
+    EXPECT_EQ(dd->EnumSurfaces(flags, desc, &seen, CollectSurface), DD_OK) << std::hex << flags;
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  const auto sorted = [](Seen seen) {
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_ALL, nullptr), sorted({{a, 4}, {b, 4}, {c, 5}}));
+  DDSURFACEDESC2 wide{};
+  wide.dwSize = sizeof(wide);
+  wide.dwFlags = DDSD_WIDTH;
+  wide.dwWidth = 4;
+  EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_MATCH, &wide), sorted({{a, 4}, {b, 4}}));
+  EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_NOMATCH, &wide), sorted({{c, 5}}));
+  DDSURFACEDESC2 format{};
+  format.dwSize = sizeof(format);
+  format.dwFlags = DDSD_PIXELFORMAT | DDSD_CAPS;
+  format.ddpfPixelFormat = k8888;
+  format.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_MATCH, &format), sorted({{b, 4}}));
+  // Each enumerated surface carried a reference of its own, released by the callback.
+  EXPECT_EQ(a->AddRef(), 2u);
+  EXPECT_EQ(a->Release(), 1u);
+
+  // The surface that can be made is made for the callback.
+  DDSURFACEDESC2 make{};
+  make.dwSize = sizeof(make);
+  make.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  make.dwWidth = 7;
+  make.dwHeight = 1;
+  make.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  struct Kept {
+    IDirectDrawSurface7* surface = nullptr;
+    DWORD width = 0;
+  } kept;
+  ASSERT_EQ(dd->EnumSurfaces(DDENUMSURFACES_CANBECREATED | DDENUMSURFACES_MATCH, &make, &kept,
+                             [](LPDIRECTDRAWSURFACE7 s, LPDDSURFACEDESC2 d, LPVOID k) -> HRESULT {
+                               static_cast<Kept*>(k)->surface = s;
+                               static_cast<Kept*>(k)->width = d->dwWidth;
+                               return DDENUMRET_OK;
+                             }),
+            DD_OK);
+  ASSERT_NE(kept.surface, nullptr);
+  EXPECT_EQ(kept.width, 7u);
+  EXPECT_EQ(kept.surface->Release(), 0u);
+
+  for (DWORD bad : {DWORD{DDENUMSURFACES_ALL}, DWORD{DDENUMSURFACES_DOESEXIST},
+                    DWORD{DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_ALL | DDENUMSURFACES_MATCH},
+                    DWORD{DDENUMSURFACES_CANBECREATED | DDENUMSURFACES_ALL}})
+    EXPECT_EQ(dd->EnumSurfaces(bad, &make, nullptr, CollectSurface), DDERR_INVALIDPARAMS) << std::hex << bad;
+  EXPECT_EQ(dd->EnumSurfaces(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_MATCH, nullptr, nullptr, CollectSurface),
+            DDERR_INVALIDPARAMS);
 }
 
 // --- Loss and restore --------------------------------------------------------------------------
