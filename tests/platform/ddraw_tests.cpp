@@ -992,7 +992,7 @@ HRESULT WINAPI CollectSurface(LPDIRECTDRAWSURFACE7 surface, LPDDSURFACEDESC2 des
 TEST_F(DirectDrawTest, EnumSurfacesListsTheSurfacesThatMatchOrNot) {
   IDirectDrawSurface7* a = Plain(4, 2);
   IDirectDrawSurface7* b = Plain(4, 3, k8888);
-  IDirectDrawSurface7* c = Plain(5, 2);
+  IDirectDrawSurface7* c = Plain(5, 2, k565, DDSCAPS_VIDEOMEMORY);
   using Seen = std::vector<std::pair<IDirectDrawSurface7*, DWORD>>;
   const auto enumerate = [&](DWORD flags, DDSURFACEDESC2* desc) {
     Seen seen;
@@ -1017,6 +1017,11 @@ TEST_F(DirectDrawTest, EnumSurfacesListsTheSurfacesThatMatchOrNot) {
   format.ddpfPixelFormat = k8888;
   format.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
   EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_MATCH, &format), sorted({{b, 4}}));
+  DDSURFACEDESC2 video{};
+  video.dwSize = sizeof(video);
+  video.dwFlags = DDSD_CAPS;
+  video.ddsCaps.dwCaps = DDSCAPS_VIDEOMEMORY;
+  EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_MATCH, &video), sorted({{c, 5}}));
   // Each enumerated surface carried a reference of its own, released by the callback.
   EXPECT_EQ(a->AddRef(), 2u);
   EXPECT_EQ(a->Release(), 1u);
