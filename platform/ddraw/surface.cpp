@@ -73,6 +73,7 @@ Surface::~Surface() {
     depth_->Release();
   }
   if (videoMemory_ && memory_) FreeVideoMemory(static_cast<size_t>(view_.pitch) * view_.height);
+  if (Primary()) PrimaryGoing(*this);
   if (owner_ && Primary()) owner_->PrimaryReleased(this);
 }
 
