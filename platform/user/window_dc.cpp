@@ -143,7 +143,7 @@ void Present(Window* w) {
     host::Rect r = display_mode::ToHost(ClientRectIn(*w));
     dest = host::Rect{r.x - w->hostArea.x, r.y - w->hostArea.y, r.width, r.height};
   }
-  host::Current().PresentImage(Native(w->hwnd), image, dest);
+  host::Current().PresentImage(Native(w->hwnd), image, dest, host::Filter::Nearest);
 }
 
 HDC WindowDC(HWND hwnd, bool whole) {

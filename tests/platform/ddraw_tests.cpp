@@ -5,6 +5,7 @@
 
 #include "ddraw/blit.h"
 #include "ddraw/frame.h"
+#include "host/headless/picture.h"
 #include "testing.h"
 
 #include <gtest/gtest.h>
@@ -781,22 +782,26 @@ TEST(DirectDrawFrame, FitKeepsTheAspectAndCentres) {
   }
 }
 
-TEST(DirectDrawFrame, ScaledFrameHasBlackBarsAndTheScreenBetween) {
+// The desktop keeps the frame as given and scales it only when it is looked at.
+TEST(DirectDrawFrame, AShownFrameHasBlackBarsAndTheScreenBetween) {
   const int w = 64, h = 48;
   std::vector<uint8_t> memory(ddraw::PitchFor(ddraw::Format::R5G6B5, w) * h);
   ddraw::PixelView screen{memory.data(), w, h, ddraw::PitchFor(ddraw::Format::R5G6B5, w),
                           ddraw::Format::R5G6B5};
   ddraw::FillRect(screen, RECT{0, 0, w, h}, 0xF800);
-  ddraw::Frame frame;
-  ddraw::ScaleFrame(screen, 192, 108, &frame);  // 16:9 around 4:3: bars left and right
-  ASSERT_EQ(frame.width, 192);
-  ASSERT_EQ(frame.height, 108);
-  const RECT fit = ddraw::FitInside(w, h, 192, 108);
-  for (int y = 0; y < 108; ++y)
-    for (int x = 0; x < 192; ++x) {
-      const bool inside = x >= fit.left && x < fit.right;
-      ASSERT_EQ(frame.pixels[y * 192 + x] & 0xFFFFFF, inside ? 0xFF0000u : 0u) << x << "," << y;
-    }
+  const RECT fit = ddraw::FitInside(w, h, 192, 108);  // 16:9 around 4:3: bars left and right
+  for (host::Filter filter : {host::Filter::Bilinear, host::Filter::Nearest}) {
+    host::Picture picture;
+    picture.Keep(host::Image{memory.data(), w, h, screen.pitch, host::PixelFormat::R5G6B5},
+                 host::Rect{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top}, filter);
+    std::vector<uint32_t> frame(192 * 108, 0);
+    picture.Draw(frame.data(), 192, 108, 0, 0, host::Rect{0, 0, 192, 108});
+    for (int y = 0; y < 108; ++y)
+      for (int x = 0; x < 192; ++x) {
+        const bool inside = x >= fit.left && x < fit.right;
+        ASSERT_EQ(frame[y * 192 + x] & 0xFFFFFF, inside ? 0xFF0000u : 0u) << x << "," << y;
+      }
+  }
 }
 
 TEST(DirectDrawFrame, CutFrameConvertsThePartUnderTheWindow) {
