@@ -119,8 +119,12 @@ void Presenter::Present(Window window, const host::Image& image, const host::Rec
     Segment* segment = &source->segments[source->next];
     source->next ^= 1;
     Upload(source->pixmap, source->gc, image, source->format != image.format, source->depth, segment, 0, 0);
+    if (source->scaled != source->picture) {
+      XRenderComposite(display_, PictOpSrc, source->picture, None, source->scaled, 0, 0, 0, 0, 0, 0,
+                       source->width, source->height);
+    }
     SetScale(source, dest, filter);
-    XRenderComposite(display_, PictOpSrc, source->picture, None, target->picture, 0, 0, 0, 0, dest.x, dest.y,
+    XRenderComposite(display_, PictOpSrc, source->scaled, None, target->picture, 0, 0, 0, 0, dest.x, dest.y,
                      dest.width, dest.height);
   }
   XFlush(display_);
@@ -191,8 +195,15 @@ Presenter::Source* Presenter::SourceFor(const host::Image& image) {
   XRenderPictureAttributes attributes{};
   // Bilinear samples at the image's edges repeat the edge instead of fading into black.
   attributes.repeat = RepeatPad;
-  source->picture = XRenderCreatePicture(display_, source->pixmap, formats_[Index(format)],
-                                         padRepeat_ ? CPRepeat : 0, &attributes);
+  const unsigned long repeat = padRepeat_ ? CPRepeat : 0;
+  source->picture = XRenderCreatePicture(display_, source->pixmap, formats_[Index(format)], repeat, &attributes);
+  source->scaled = source->picture;
+  if (source->depth != 24) {
+    source->wide = XCreatePixmap(display_, DefaultRootWindow(display_), image.width, image.height, 24);
+    source->widePicture = XRenderCreatePicture(display_, source->wide, formats_[Index(host::PixelFormat::X8R8G8B8)],
+                                               repeat, &attributes);
+    source->scaled = source->widePicture;
+  }
   if (source->depth == 24) {
     source->gc = gc24_;
   } else {
@@ -204,6 +215,10 @@ Presenter::Source* Presenter::SourceFor(const host::Image& image) {
     if (source->gc != nullptr && source->gc != gc24_) XFreeGC(display_, source->gc);
     XRenderFreePicture(display_, source->picture);
     XFreePixmap(display_, source->pixmap);
+    if (source->wide != 0) {
+      XRenderFreePicture(display_, source->widePicture);
+      XFreePixmap(display_, source->wide);
+    }
     if (format != host::PixelFormat::X8R8G8B8) {
       // The server offered the layout but would not make it: convert from now on.
       formats_[Index(format)] = nullptr;
@@ -220,6 +235,10 @@ void Presenter::FreeSource() {
   for (Segment& segment : source_->segments) FreeSegment(&segment);
   XRenderFreePicture(display_, source_->picture);
   XFreePixmap(display_, source_->pixmap);
+  if (source_->wide != 0) {
+    XRenderFreePicture(display_, source_->widePicture);
+    XFreePixmap(display_, source_->wide);
+  }
   if (source_->gc != gc24_) XFreeGC(display_, source_->gc);
   source_.reset();
 }
@@ -345,10 +364,10 @@ void Presenter::SetScale(Source* source, const host::Rect& dest, host::Filter fi
   transform.matrix[0][0] = XDoubleToFixed(static_cast<double>(source->width) / dest.width);
   transform.matrix[1][1] = XDoubleToFixed(static_cast<double>(source->height) / dest.height);
   transform.matrix[2][2] = XDoubleToFixed(1.0);
-  XRenderSetPictureTransform(display_, source->picture, &transform);
+  XRenderSetPictureTransform(display_, source->scaled, &transform);
   const bool same = dest.width == source->width && dest.height == source->height;
   const bool bilinear = filter == host::Filter::Bilinear && !same;
-  XRenderSetPictureFilter(display_, source->picture, bilinear ? FilterBilinear : FilterNearest, nullptr, 0);
+  XRenderSetPictureFilter(display_, source->scaled, bilinear ? FilterBilinear : FilterNearest, nullptr, 0);
   source->scaledWidth = dest.width;
   source->scaledHeight = dest.height;
   source->filter = filter;

@@ -43,13 +43,17 @@ class Presenter {
     XImage* image = nullptr;
     unsigned long serial = 0;
   };
-  // The server's copy of the images of one format and size, and its scaling.
+  // The server's copy of the images of one format and size, and its scaling. A 16-bit copy is
+  // widened to 24 bits on the server first: its scaling paths are fast for those.
   struct Source {
     host::PixelFormat format = host::PixelFormat::X8R8G8B8;
     int width = 0, height = 0;
     int depth = 24;
     Pixmap pixmap = 0;
     Picture picture = 0;
+    Pixmap wide = 0;  // 16-bit sources: their 24-bit copy
+    Picture widePicture = 0;
+    Picture scaled = 0;  // the picture that is scaled into windows: widePicture or picture
     GC gc = nullptr;
     Segment segments[2];
     int next = 0;  // the segment the next upload fills
