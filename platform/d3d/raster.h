@@ -1,7 +1,7 @@
 // raster.h -- the rasterizer the software Direct3D device drives: triangles, lines and points from
 // screen-space vertices into colour memory and a 16-bit depth buffer, by Direct3D 7 rules.
 //
-// Draws and clears are queued and run at Flush, spread over a pool of worker threads by rows.
+// Draws and clears are queued and run at Flush, spread over a pool of worker threads by bands of rows.
 // Until Flush returns, the target, the depth buffer and every texture a queued draw uses must
 // stay alive and unchanged; whoever touches that memory (a lock, a blit, a reload) flushes first.
 #pragma once
@@ -119,7 +119,7 @@ class Rasterizer {
   Rasterizer& operator=(const Rasterizer&) = delete;
 
   // Threads that share the rows at Flush, the caller's included: 1 runs everything on the
-  // caller's thread, 0 takes one per hardware thread.
+  // caller's thread, 0 takes one per CPU the process may run on.
   void SetThreads(int count);
   int Threads() const;
 

@@ -3,6 +3,7 @@
 #include "d3d/raster.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -713,6 +714,25 @@ TEST(RasterFill, ClearFillsRectanglesWithinTheViewport) {
       EXPECT_EQ(c.Z(x, y), in ? 0xFFFF : 0) << x << "," << y;
     }
   }
+}
+
+// "All threads" is as many as the CPUs the process may run on, not the machine's.
+TEST(RasterThreads, AllThreadsFollowTheAffinity) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+    if (CPU_ISSET(cpu, &original)) cpus.push_back(cpu);
+  for (size_t n = 1; n <= cpus.size(); ++n) {
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (size_t i = 0; i < n; ++i) CPU_SET(cpus[i], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    raster::Rasterizer rasterizer;
+    rasterizer.SetThreads(0);
+    EXPECT_EQ(rasterizer.Threads(), int(n));
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
 }
 
 TEST(RasterThreads, EveryThreadCountDrawsTheSameImage) {
