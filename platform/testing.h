@@ -166,6 +166,12 @@ struct D3DDeviceProfile {
 void SetDirect3DDevices(const std::vector<D3DDeviceProfile>& devices);
 // EnumZBufferFormats lists only formats with a stencil buffer from now on.
 void SetStencilOnlyZBufferFormats(bool stencilOnly);
+// From now on the enumerations also list formats that surfaces cannot have, as some drivers list
+// them for a program to pass over: EnumZBufferFormats a 15-bit Z with stencil ahead of the plain
+// 16-bit format and a 24-bit Z with stencil after it; EnumTextureFormats a palettised, a
+// luminance, a bump and a compressed format after the others. Off at start: every format listed
+// can be created.
+void ListUncreatableFormats(bool listed);
 // EnumTextureFormats from now on: the standard list, the list without any alpha format, the
 // standard list three times over (18 formats of 16 bits or more), or the standard list with
 // A4R4G4B4 ahead of A1R5G5B5 (as some drivers order them).
