@@ -715,6 +715,42 @@ TEST_F(DirectDrawTest, ADisplayModeChangeLosesSurfacesAndThePrimaryItsMode) {
   EXPECT_EQ(mode.dwWidth, 1024u);
 }
 
+// A full-screen window made at the desktop's size before a smaller display mode keeps only the
+// part on the screen in its picture, and that fills the screen's place on the host.
+TEST_F(DirectDrawTest, AWindowPictureKeepsOnlyWhatIsOnTheScreen) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "PictureTest";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND window = CreateWindowExA(0, "PictureTest", "", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOW);
+  auto paint = [&] {
+    HDC dc = GetDC(window);
+    RECT all{0, 0, 4000, 4000};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(window, dc);
+  };
+  paint();
+  testing::PresentedFrame shown;
+  ASSERT_TRUE(testing::ShownImage(window, &shown));
+  const int desktopWidth = shown.width;
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  paint();
+  ASSERT_TRUE(testing::ShownImage(window, &shown));
+  EXPECT_GT(desktopWidth, 640);
+  EXPECT_EQ(shown.width, 640);
+  EXPECT_EQ(shown.height, 480);
+  testing::PresentedFrame desktop;
+  ASSERT_TRUE(testing::CaptureWindow(window, &desktop));
+  const RECT fit = ddraw::FitInside(640, 480, desktop.width, desktop.height);
+  EXPECT_EQ(desktop.pixels[(fit.top + 1) * desktop.width + fit.left + 1] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(desktop.pixels[(fit.bottom - 2) * desktop.width + fit.right - 2] & 0xFFFFFF, 0xFFFFFFu);
+  DestroyWindow(window);
+}
+
 TEST_F(DirectDrawTest, SurfacesOutliveTheirDisplayObjectAsDeadObjects) {
   IDirectDrawSurface7* s = Plain(4, 4);
   dd->Release();

@@ -109,11 +109,15 @@ void Presenter::Present(Window window, const host::Image& image, const host::Rec
   if (target == nullptr) return;
   ClearAround(window, target, dest, areaWidth, areaHeight);
   const bool sameSize = dest.width == image.width && dest.height == image.height;
+  // Memory is kept for one kind of picture at a time: a window DC's full-size picture before the
+  // first frame must not keep its segments for the whole run.
   if (target->direct && sameSize && image.format == host::PixelFormat::X8R8G8B8) {
+    FreeSource();
     Segment* segment = &direct_[nextDirect_];
     nextDirect_ ^= 1;
     Upload(window, gc24_, image, false, 24, segment, dest.x, dest.y);
   } else {
+    for (Segment& segment : direct_) FreeSegment(&segment);
     Source* source = SourceFor(image);
     if (source == nullptr) return;
     Segment* segment = &source->segments[source->next];
