@@ -63,7 +63,6 @@ class Texture {
   int width_ = 0;
   int height_ = 0;
   bool opaque_ = false;
-  std::vector<uint32_t> argb_;
   std::vector<uint8_t> keys_;  // per texel; empty when no texel is keyed
   mutable std::vector<uint32_t> padded_[2][2][2];
   mutable std::vector<uint8_t> paddedKeys_[2][2];
