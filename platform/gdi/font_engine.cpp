@@ -24,7 +24,7 @@ namespace {
 // One lock for FreeType and fontconfig: neither the library nor a face may be used from two
 // threads at once.
 std::recursive_mutex& EngineLock() {
-  static std::recursive_mutex lock;
+  static auto& lock = *new std::recursive_mutex;
   return lock;
 }
 
@@ -37,32 +37,41 @@ FT_Library Library() {
   return library;
 }
 
-// The work done ahead of need on a thread of its own; it stops between steps at exit.
+// The work done ahead of need on a thread of its own. At exit it stops between steps and is not
+// waited for: everything it uses outlives exit, and fontconfig is given back only when it is done.
 struct Ahead {
   std::mutex lock;
   std::thread thread;
   std::atomic<bool> stop{false};
+  std::atomic<bool> running{false};
 };
 Ahead& AheadState() {
   static Ahead* const ahead = new Ahead;
   return *ahead;
 }
 
-void StopAhead() {
+// True when nothing works ahead any more.
+bool StopAhead() {
   Ahead& ahead = AheadState();
   ahead.stop = true;
   std::lock_guard<std::mutex> guard(ahead.lock);
-  if (ahead.thread.joinable() && ahead.thread.get_id() != std::this_thread::get_id()) ahead.thread.join();
+  if (!ahead.thread.joinable()) return true;
+  if (ahead.running) {
+    ahead.thread.detach();
+    return false;
+  }
+  ahead.thread.join();
+  return true;
 }
 
 bool FontconfigReady() {
   static const bool ready = [] {
     if (!FcInit()) return false;
-    // Gives fontconfig's configuration back at exit, so leak checkers see a clean process; work
-    // ahead stops first.
+    // Gives fontconfig's configuration back at exit, so leak checkers see a clean process; not
+    // while work ahead is still using it (under the engine's lock, so none starts meanwhile).
     std::atexit([] {
-      StopAhead();
-      FcFini();
+      std::lock_guard<std::recursive_mutex> guard(EngineLock());
+      if (StopAhead() && !AheadState().running) FcFini();
     });
     return true;
   }();
@@ -429,9 +438,11 @@ void StartAhead(std::function<void(const std::atomic<bool>& stop)> work) {
   Ahead& ahead = AheadState();
   std::lock_guard<std::mutex> guard(ahead.lock);
   if (ahead.thread.joinable() || ahead.stop) return;
-  // Also at exit before fontconfig was ready (the thread may still be on its way to it).
-  std::atexit(StopAhead);
-  ahead.thread = std::thread([work = std::move(work), &ahead] { work(ahead.stop); });
+  ahead.running = true;
+  ahead.thread = std::thread([work = std::move(work), &ahead] {
+    work(ahead.stop);
+    ahead.running = false;
+  });
 }
 
 std::string FamilyPattern(const std::string& name) {

@@ -283,6 +283,48 @@ TEST(RasterBlend, AdditiveLightIsTheScaledTextureTimesAlpha) {
   }
 }
 
+// A texture whose sides are not powers of two (as the logo's), wrapped twice across a quad: each
+// axis repeats by its own size. Same tolerances as above on a 32-bit target.
+TEST(RasterBlend, AdditiveQuadWrapsTexturesOfAnySize) {
+  const int width = 6, height = 5;
+  std::vector<uint32_t> texels(width * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      texels[y * width + x] = 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 50) << 8 | uint32_t((x + y) * 20);
+  auto channel = [&](int x, int y, int shift) {
+    const int u = ((x % width) + width) % width, v = ((y % height) + height) % height;
+    return double((texels[v * width + u] >> shift) & 255);
+  };
+  raster::Texture texture;
+  ASSERT_TRUE(texture.Load(texels.data(), width * 4, width, height, Format::X8R8G8B8));
+  const float left = 3.0f, top = 2.0f, size = 60.0f;
+  for (int threads : {1, 3}) {
+    Canvas c(70, 70);
+    c.rasterizer.SetThreads(threads);
+    c.Clear(0);
+    raster::RenderState s = LayerDefault(&texture);
+    s.alphaBlendEnable = TRUE;
+    s.srcBlend = D3DBLEND_SRCALPHA;
+    s.destBlend = D3DBLEND_ONE;
+    Quad(c.rasterizer, s, left, top, left + size, top + size, D3DRGBA(1, 1, 1, 1), 0.0f, 2.0f, 2.0f);
+    for (int y = 2; y < 62; ++y) {
+      for (int x = 3; x < 63; ++x) {
+        const double s0 = (x - left) / size * 2 * width - 0.5, t0 = (y - top) / size * 2 * height - 0.5;
+        const int u = int(std::floor(s0)), v = int(std::floor(t0));
+        const double fu = s0 - u, fv = t0 - v;
+        const Rgb got = c.At(x, y);
+        const double* gotChannel[3] = {&got.b, &got.g, &got.r};
+        for (int ch = 0; ch < 3; ++ch) {
+          const double upper = channel(u, v, 8 * ch) * (1 - fu) + channel(u + 1, v, 8 * ch) * fu;
+          const double lower = channel(u, v + 1, 8 * ch) * (1 - fu) + channel(u + 1, v + 1, 8 * ch) * fu;
+          ASSERT_NEAR(*gotChannel[ch], upper * (1 - fv) + lower * fv, 1.5)
+              << x << "," << y << " channel " << ch << " threads " << threads;
+        }
+      }
+    }
+  }
+}
+
 // --- Coverage -------------------------------------------------------------------------------------
 
 TEST(RasterCoverage, PixelCentresAndTheTopLeftRule) {
