@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace ddraw {
 
@@ -62,10 +63,19 @@ host::Image ImageOf(const PixelView& screen, const RECT& rect) {
                      static_cast<int>(rect.bottom - rect.top), screen.pitch, format};
 }
 
+std::function<void()>& PresentedCallback() {
+  static std::function<void()> callback;
+  return callback;
+}
+
 }  // namespace
 
 const PresentedRecord& LastPresented() {
   return Record();
+}
+
+void SetPresentedCallback(std::function<void()> callback) {
+  PresentedCallback() = std::move(callback);
 }
 
 void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView& screen) {
@@ -88,6 +98,7 @@ void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView
   host.PresentImage(window, ImageOf(screen, part),
                     host::Rect{dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top},
                     fullScreen ? ScaleFilter() : host::Filter::Nearest);
+  if (PresentedCallback()) PresentedCallback()();
 }
 
 void PresentPrimary(const Surface& primary) {
