@@ -37,41 +37,33 @@ FT_Library Library() {
   return library;
 }
 
-// The work done ahead of need on a thread of its own. At exit it stops between steps and is not
-// waited for: everything it uses outlives exit, and fontconfig is given back only when it is done.
+// The work done ahead of need on a thread of its own; at exit it stops between steps and is
+// waited for, before fontconfig is given back.
 struct Ahead {
   std::mutex lock;
   std::thread thread;
   std::atomic<bool> stop{false};
-  std::atomic<bool> running{false};
 };
 Ahead& AheadState() {
   static Ahead* const ahead = new Ahead;
   return *ahead;
 }
 
-// True when nothing works ahead any more.
-bool StopAhead() {
+void StopAhead() {
   Ahead& ahead = AheadState();
   ahead.stop = true;
   std::lock_guard<std::mutex> guard(ahead.lock);
-  if (!ahead.thread.joinable()) return true;
-  if (ahead.running) {
-    ahead.thread.detach();
-    return false;
-  }
-  ahead.thread.join();
-  return true;
+  if (ahead.thread.joinable() && ahead.thread.get_id() != std::this_thread::get_id()) ahead.thread.join();
 }
 
 bool FontconfigReady() {
   static const bool ready = [] {
     if (!FcInit()) return false;
-    // Gives fontconfig's configuration back at exit, so leak checkers see a clean process; not
-    // while work ahead is still using it (under the engine's lock, so none starts meanwhile).
+    // Gives fontconfig's configuration back at exit, so leak checkers see a clean process; work
+    // ahead stops first.
     std::atexit([] {
-      std::lock_guard<std::recursive_mutex> guard(EngineLock());
-      if (StopAhead() && !AheadState().running) FcFini();
+      StopAhead();
+      FcFini();
     });
     return true;
   }();
@@ -438,11 +430,9 @@ void StartAhead(std::function<void(const std::atomic<bool>& stop)> work) {
   Ahead& ahead = AheadState();
   std::lock_guard<std::mutex> guard(ahead.lock);
   if (ahead.thread.joinable() || ahead.stop) return;
-  ahead.running = true;
-  ahead.thread = std::thread([work = std::move(work), &ahead] {
-    work(ahead.stop);
-    ahead.running = false;
-  });
+  // Also at exit before fontconfig was ready (the thread may still be on its way to it).
+  std::atexit(StopAhead);
+  ahead.thread = std::thread([work = std::move(work), &ahead] { work(ahead.stop); });
 }
 
 std::string FamilyPattern(const std::string& name) {

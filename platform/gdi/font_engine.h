@@ -132,7 +132,7 @@ struct Family {
 // Every family, sorted by first name; read once.
 const std::vector<Family>& Families();
 // Runs `work` once on a thread of its own (later calls do nothing): font work done ahead of need.
-// At exit `stop` turns true; the process does not wait for the thread.
+// At exit `stop` turns true and the thread is waited for, before the engine is torn down.
 void StartAhead(std::function<void(const std::atomic<bool>& stop)> work);
 // A pattern that asks fontconfig for exactly this family name.
 std::string FamilyPattern(const std::string& name);
