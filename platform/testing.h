@@ -210,8 +210,8 @@ void ListUncreatableFormats(bool listed);
 // A4R4G4B4 ahead of A1R5G5B5 (as some drivers order them).
 enum class D3DTextureFormatList { Standard, WithoutAlpha, Many, A4R4G4B4First };
 void SetTextureFormatList(D3DTextureFormatList list);
-// Threads each device's rasterizer shares its rows among (0, the default: one per hardware
-// thread; 1: everything on the caller's thread). Devices already made change too.
+// Threads each device's rasterizer shares its rows among (0, the default: one per CPU the
+// process may run on; 1: everything on the caller's thread). Devices already made change too.
 void SetRasterizerThreads(int count);
 // The calls devices received while recording was on: SetTexture (stage, texture),
 // SetRenderState (state, value), SetTextureStageState (stage, state, value) and the draws

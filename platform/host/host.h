@@ -31,12 +31,20 @@ struct WindowSpec {
   std::string className;    // UTF-8; lets another process find the window by class
 };
 
-// A picture to show: 32-bit X8R8G8B8 pixels, rows `pitch` bytes apart.
+// The pixel layouts a host shows as they are (high bit first).
+enum class PixelFormat { X8R8G8B8, R5G6B5, X1R5G5B5 };
+int BytesPerPixel(PixelFormat format);
+
+// How a picture is scaled into a place of another size.
+enum class Filter { Nearest, Bilinear };
+
+// A picture to show: pixels in `format`, rows `pitch` bytes apart.
 struct Image {
-  const uint32_t* pixels = nullptr;
+  const void* pixels = nullptr;
   int width = 0;
   int height = 0;
   int pitch = 0;
+  PixelFormat format = PixelFormat::X8R8G8B8;
 };
 
 enum class EventType {
@@ -95,8 +103,10 @@ class Host {
   virtual void Minimize(NativeId window) = 0;
   // Raise the window and give it the keyboard focus.
   virtual void Activate(NativeId window) = 0;
-  // Show `image` scaled into `dest` (client coordinates of the window).
-  virtual void PresentImage(NativeId window, const Image& image, const Rect& dest) = 0;
+  // Show `image` scaled into `dest` (client coordinates of the window) by `filter`; the rest of
+  // the client area shows the window's background (black). The host scales; the caller's
+  // pixels are no longer needed once this returns.
+  virtual void PresentImage(NativeId window, const Image& image, const Rect& dest, Filter filter) = 0;
 
   // Any window of the display, ours or another process's.
   virtual bool WindowExists(NativeId window) = 0;

@@ -151,6 +151,7 @@ void RelayoutForScreen() {
   for (HWND h : TopLevelWindows()) SyncHostArea(Find(h));
   for (auto& w : AllWindows())
     if (IsChild(*w) && Find(w->parent) == nullptr) SyncHostArea(w.get());
+  FitStores();
 }
 
 void HostMoved(Window* w, const host::Rect& area) {

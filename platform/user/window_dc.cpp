@@ -68,9 +68,22 @@ bool Fit(BackingStore* store, int width, int height) {
   return true;
 }
 
+// The part of the window a store keeps: all of it, except that a top-level window's parts right
+// of and below the screen are never shown (a full-screen window made before the display mode
+// shrank the screen stays desktop-sized).
+void StoreSize(const Window& w, int* width, int* height) {
+  *width = w.rect.right - w.rect.left;
+  *height = w.rect.bottom - w.rect.top;
+  if (IsChild(w)) return;
+  if (w.rect.left >= 0) *width = std::min<LONG>(*width, display_mode::ScreenWidth() - w.rect.left);
+  if (w.rect.top >= 0) *height = std::min<LONG>(*height, display_mode::ScreenHeight() - w.rect.top);
+}
+
 BackingStore* StoreOf(Window* w) {
   if (w->store == nullptr) w->store = std::make_unique<BackingStore>();
-  if (!Fit(w->store.get(), w->rect.right - w->rect.left, w->rect.bottom - w->rect.top)) return nullptr;
+  int width, height;
+  StoreSize(*w, &width, &height);
+  if (!Fit(w->store.get(), width, height)) return nullptr;
   return w->store.get();
 }
 
@@ -156,10 +169,14 @@ void Present(Window* w) {
   // the host's screen the emulated screen is shown in.
   host::Rect dest{0, 0, w->hostArea.width, w->hostArea.height};
   if (!IsChild(*w)) {
-    host::Rect r = display_mode::ToHost(ClientRectIn(*w));
+    // Only the part the store keeps.
+    RECT client = ClientRectIn(*w);
+    client.right = client.left + (c.right - c.left);
+    client.bottom = client.top + (c.bottom - c.top);
+    host::Rect r = display_mode::ToHost(client);
     dest = host::Rect{r.x - w->hostArea.x, r.y - w->hostArea.y, r.width, r.height};
   }
-  host::Current().PresentImage(Native(w->hwnd), image, dest);
+  host::Current().PresentImage(Native(w->hwnd), image, dest, host::Filter::Nearest);
 }
 
 HDC WindowDC(HWND hwnd, bool whole) {
@@ -174,6 +191,16 @@ HDC WindowDC(HWND hwnd, bool whole) {
 }
 
 }  // namespace
+
+void FitStores() {
+  for (auto& w : AllWindows()) {
+    if (w->store == nullptr) continue;
+    int width, height;
+    StoreSize(*w, &width, &height);
+    Fit(w->store.get(), width, height);
+  }
+}
+
 }  // namespace user
 
 namespace screen_picture {

@@ -5,6 +5,7 @@
 
 #include "ddraw/blit.h"
 #include "ddraw/frame.h"
+#include "host/headless/picture.h"
 #include "testing.h"
 
 #include <gtest/gtest.h>
@@ -1100,6 +1101,42 @@ TEST_F(DirectDrawTest, ADisplayModeChangeLosesSurfacesAndThePrimaryItsMode) {
   EXPECT_EQ(mode.dwWidth, 1024u);
 }
 
+// A full-screen window made at the desktop's size before a smaller display mode keeps only the
+// part on the screen in its picture, and that fills the screen's place on the host.
+TEST_F(DirectDrawTest, AWindowPictureKeepsOnlyWhatIsOnTheScreen) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "PictureTest";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND window = CreateWindowExA(0, "PictureTest", "", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOW);
+  auto paint = [&] {
+    HDC dc = GetDC(window);
+    RECT all{0, 0, 4000, 4000};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(window, dc);
+  };
+  paint();
+  testing::PresentedFrame shown;
+  ASSERT_TRUE(testing::ShownImage(window, &shown));
+  const int desktopWidth = shown.width;
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  paint();
+  ASSERT_TRUE(testing::ShownImage(window, &shown));
+  EXPECT_GT(desktopWidth, 640);
+  EXPECT_EQ(shown.width, 640);
+  EXPECT_EQ(shown.height, 480);
+  testing::PresentedFrame desktop;
+  ASSERT_TRUE(testing::CaptureWindow(window, &desktop));
+  const RECT fit = ddraw::FitInside(640, 480, desktop.width, desktop.height);
+  EXPECT_EQ(desktop.pixels[(fit.top + 1) * desktop.width + fit.left + 1] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(desktop.pixels[(fit.bottom - 2) * desktop.width + fit.right - 2] & 0xFFFFFF, 0xFFFFFFu);
+  DestroyWindow(window);
+}
+
 TEST_F(DirectDrawTest, SurfacesOutliveTheirDisplayObjectAsDeadObjects) {
   IDirectDrawSurface7* s = Plain(4, 4);
   dd->Release();
@@ -1167,22 +1204,26 @@ TEST(DirectDrawFrame, FitKeepsTheAspectAndCentres) {
   }
 }
 
-TEST(DirectDrawFrame, ScaledFrameHasBlackBarsAndTheScreenBetween) {
+// The desktop keeps the frame as given and scales it only when it is looked at.
+TEST(DirectDrawFrame, AShownFrameHasBlackBarsAndTheScreenBetween) {
   const int w = 64, h = 48;
   std::vector<uint8_t> memory(ddraw::PitchFor(ddraw::Format::R5G6B5, w) * h);
   ddraw::PixelView screen{memory.data(), w, h, ddraw::PitchFor(ddraw::Format::R5G6B5, w),
                           ddraw::Format::R5G6B5};
   ddraw::FillRect(screen, RECT{0, 0, w, h}, 0xF800);
-  ddraw::Frame frame;
-  ddraw::ScaleFrame(screen, 192, 108, &frame);  // 16:9 around 4:3: bars left and right
-  ASSERT_EQ(frame.width, 192);
-  ASSERT_EQ(frame.height, 108);
-  const RECT fit = ddraw::FitInside(w, h, 192, 108);
-  for (int y = 0; y < 108; ++y)
-    for (int x = 0; x < 192; ++x) {
-      const bool inside = x >= fit.left && x < fit.right;
-      ASSERT_EQ(frame.pixels[y * 192 + x] & 0xFFFFFF, inside ? 0xFF0000u : 0u) << x << "," << y;
-    }
+  const RECT fit = ddraw::FitInside(w, h, 192, 108);  // 16:9 around 4:3: bars left and right
+  for (host::Filter filter : {host::Filter::Bilinear, host::Filter::Nearest}) {
+    host::Picture picture;
+    picture.Keep(host::Image{memory.data(), w, h, screen.pitch, host::PixelFormat::R5G6B5},
+                 host::Rect{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top}, filter);
+    std::vector<uint32_t> frame(192 * 108, 0);
+    picture.Draw(frame.data(), 192, 108, 0, 0, host::Rect{0, 0, 192, 108});
+    for (int y = 0; y < 108; ++y)
+      for (int x = 0; x < 192; ++x) {
+        const bool inside = x >= fit.left && x < fit.right;
+        ASSERT_EQ(frame[y * 192 + x] & 0xFFFFFF, inside ? 0xFF0000u : 0u) << x << "," << y;
+      }
+  }
 }
 
 TEST(DirectDrawFrame, CutFrameConvertsThePartUnderTheWindow) {

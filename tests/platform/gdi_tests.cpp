@@ -603,6 +603,33 @@ TEST(GdiBlits, BitBltConvertsAndClips) {
   EXPECT_FALSE(BitBlt(dst.dc, 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
 }
 
+// Every level of every channel of a 24-bit picture, copied into 16-bit DIBs: channels truncated.
+TEST(GdiBlits, CopiesTruncateEachChannelToItsBits) {
+  void* from = nullptr;
+  HBITMAP source = MakeDib(256, -3, 24, nullptr, &from);
+  auto* bytes = static_cast<uint8_t*>(from);
+  const int stride = 256 * 3;
+  for (int level = 0; level < 256; ++level)
+    for (int row = 0; row < 3; ++row)
+      for (int byte = 0; byte < 3; ++byte)  // blue, green, red in memory; row 0 red, 1 green, 2 blue
+        bytes[row * stride + level * 3 + byte] = uint8_t(byte == 2 - row ? level : 0);
+  MemoryDC src(source);
+  const DWORD k555[3] = {0x7C00, 0x03E0, 0x001F};
+  for (const DWORD* masks : {k565, k555}) {
+    void* to = nullptr;
+    HBITMAP target = MakeDib(256, -3, 16, masks, &to);
+    MemoryDC dst(target);
+    ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 256, 3, src.dc, 0, 0, SRCCOPY));
+    const auto* pixels = static_cast<const uint16_t*>(to);
+    const bool six = masks == k565;
+    for (int level = 0; level < 256; ++level) {
+      EXPECT_EQ(pixels[level], six ? (level >> 3) << 11 : (level >> 3) << 10) << level;
+      EXPECT_EQ(pixels[256 + level], six ? (level >> 2) << 5 : (level >> 3) << 5) << level;
+      EXPECT_EQ(pixels[512 + level], level >> 3) << level;
+    }
+  }
+}
+
 TEST(GdiBlits, OverlappingCopyWithinOneBitmap) {
   HBITMAP picture = Picture({"r#g.r"});
   MemoryDC dc(picture);

@@ -127,7 +127,8 @@ class X11Host final : public host::Host {
   void SetTopmost(host::NativeId window, bool topmost) override;
   void Minimize(host::NativeId window) override;
   void Activate(host::NativeId window) override;
-  void PresentImage(host::NativeId window, const host::Image& image, const host::Rect& dest) override;
+  void PresentImage(host::NativeId window, const host::Image& image, const host::Rect& dest,
+                    host::Filter filter) override;
 
   bool WindowExists(host::NativeId window) override;
   bool GetWindowArea(host::NativeId window, host::Rect* area) override;
@@ -154,6 +155,7 @@ class X11Host final : public host::Host {
     bool fullscreen = false;
     bool topmost = false;
     bool shown = false;
+    bool mapped = false;      // as the server last said
     bool reparented = false;  // inside a window manager's frame
   };
 
@@ -576,10 +578,12 @@ void X11Host::Activate(host::NativeId id) {
   Raise(static_cast<Window>(id), ours->parent == 0 && HaveWindowManager());
 }
 
-void X11Host::PresentImage(host::NativeId id, const host::Image& image, const host::Rect& dest) {
+void X11Host::PresentImage(host::NativeId id, const host::Image& image, const host::Rect& dest,
+                           host::Filter filter) {
   WakeOnQueued wake(this);
-  if (Find(id) == nullptr) return;
-  presenter_->Present(static_cast<Window>(id), image, dest);
+  OurWindow* ours = Find(id);
+  if (ours == nullptr) return;
+  presenter_->Present(static_cast<Window>(id), image, dest, filter, ours->area.width, ours->area.height);
 }
 
 bool X11Host::WindowExists(host::NativeId id) {
@@ -593,6 +597,11 @@ bool X11Host::WindowExists(host::NativeId id) {
 bool X11Host::GetWindowArea(host::NativeId id, host::Rect* area) {
   WakeOnQueued wake(this);
   if (id == 0 || area == nullptr) return false;
+  // Ours are known without asking: set by us, or reported by the server's ConfigureNotify.
+  if (OurWindow* ours = Find(id)) {
+    *area = ours->area;
+    return true;
+  }
   ErrorTrap trap(display_);
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display_, static_cast<Window>(id), &attributes)) return false;
@@ -1027,6 +1036,14 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
       out->push_back(event);
       return;
     }
+    case MapNotify:
+    case UnmapNotify: {
+      const Window window = xevent.type == MapNotify ? xevent.xmap.window : xevent.xunmap.window;
+      const Window about = xevent.type == MapNotify ? xevent.xmap.event : xevent.xunmap.event;
+      if (about != window) return;
+      if (OurWindow* ours = Find(window)) ours->mapped = xevent.type == MapNotify;
+      return;
+    }
     case Expose:
       if (xevent.xexpose.count != 0 || !windows_.contains(xevent.xexpose.window)) return;
       event.type = host::EventType::Exposed;
@@ -1073,10 +1090,11 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
   }
 }
 
-// Only our own windows are asked about; any other is paced by the clock.
+// Only our own windows that the server shows are asked about; any other is paced by the clock.
 void X11Host::WaitVerticalBlank(host::NativeId id) {
   WakeOnQueued wake(this);
-  verticalBlank_->Wait(!lost_ && Find(id) != nullptr ? static_cast<Window>(id) : 0);
+  OurWindow* ours = lost_ ? nullptr : Find(id);
+  verticalBlank_->Wait(ours != nullptr && ours->mapped ? static_cast<Window>(id) : 0);
 }
 
 }  // namespace
