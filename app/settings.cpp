@@ -13,12 +13,10 @@ int LightCount = 0;
 namespace {
 
 const char SettingsFileName[] = "\\Quillamo.dat";
+// The new record is written here first and then put in the file's place, so that a save that
+// fails half way leaves the old settings whole.
+const char NewSettingsFileName[] = "\\Quillamo.new";
 const char MakerAddress[] = "https://quillamorvestane.example.org/";
-
-void SettingsPath(char* path, size_t size) {
-  zoSystem::CopyText(path, size, zoSystem::GetModulePath(0));
-  zoSystem::AppendText(path, size, SettingsFileName);
-}
 
 void CheckGroup(int firstId, int code) {
   for (int i = 0; i < 3; ++i) zoDialog::SetCheck(firstId + i, code == i ? 1 : 0);
@@ -35,8 +33,8 @@ int ReadGroup(int firstId, int code) {
 
 void ReadSettings() {
   char path[256];
-  SettingsPath(path, sizeof path);
-  FILE* file = crt::fopen(path, "rb");
+  // A path that does not fit is not read cut short: that would be another file.
+  FILE* file = zoSystem::BuildPath(path, sizeof path, 0, SettingsFileName) ? crt::fopen(path, "rb") : nullptr;
   if (file != nullptr) {
     crt::fread(&Settings, 1, sizeof Settings, file);
     crt::fclose(file);
@@ -60,13 +58,21 @@ void ReadSettings() {
   }
 }
 
+// A save that fails is reported: the user's choice would otherwise be lost without a word.
 void WriteSettings() {
-  char path[256];
-  SettingsPath(path, sizeof path);
-  FILE* file = crt::fopen(path, "wb");
-  if (file == nullptr) return;
-  crt::fwrite(&Settings, 1, sizeof Settings, file);
-  crt::fclose(file);
+  char path[256], newPath[256];
+  int saved = 0;
+  if (zoSystem::BuildPath(path, sizeof path, 0, SettingsFileName) &&
+      zoSystem::BuildPath(newPath, sizeof newPath, 0, NewSettingsFileName)) {
+    FILE* file = crt::fopen(newPath, "wb");
+    if (file != nullptr) {
+      saved = crt::fwrite(&Settings, 1, sizeof Settings, file) == sizeof Settings;
+      if (crt::fclose(file) != 0) saved = 0;
+      if (saved) saved = MoveFileExA(newPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      if (!saved) crt::remove(newPath);
+    }
+  }
+  if (!saved) ReportError("WriteSettings", "設定ファイルを保存できません");
 }
 
 void FillSettingsDialog() {

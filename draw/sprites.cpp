@@ -89,10 +89,11 @@ void ApplyKeySetting(SpriteObject& sprite) {
 // the program first, then the bitmap resource. 1 when the entry has its picture.
 int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFormat) {
   char path[256];
-  zoSystem::CopyText(path, sizeof path, zoSystem::GetModulePath(0));
-  zoSystem::AppendText(path, sizeof path, name);
   DWORD adjustments = type == SpriteTexture ? TextureAdjustments() : 0;
-  sprite.surface = LoadBitmapSurface(path, &sprite.width, &sprite.height, type, adjustments);
+  // A path that does not fit names no file (a cut one would be another file).
+  sprite.surface = zoSystem::BuildPath(path, sizeof path, 0, name)
+                       ? LoadBitmapSurface(path, &sprite.width, &sprite.height, type, adjustments)
+                       : nullptr;
   if (sprite.surface != nullptr) {
     ApplyKeySetting(sprite);
     return 1;

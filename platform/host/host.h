@@ -77,6 +77,9 @@ class Host {
  public:
   virtual ~Host() = default;
   virtual const char* Name() const = 0;
+  // The login session this process runs in, as a name of letters, digits and ._- only: the same
+  // for every process on the same display, different for different displays.
+  virtual std::string SessionName() = 0;
 
   // The screen.
   virtual int ScreenWidth() = 0;

@@ -2,9 +2,13 @@
 // text after the program name, code page 932) and WinMain runs.
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kernel/cp932.h"
+#include "kernel/named_objects.h"
+#include "kernel/session.h"
 
 namespace {
 
@@ -34,10 +38,21 @@ void AppendArgument(std::string& line, const std::string& arg) {
   line += '"';
 }
 
+// A screensaver preview ("/p HWND": the second character, and the number from the fourth, as
+// screensavers read it) lives in the window it is given, and so does its namespace.
+void NotePreviewWindow(const std::string& line) {
+  if (line.size() <= 3 || (line[1] != 'p' && line[1] != 'P')) return;
+  long long window = std::strtoll(line.c_str() + 3, nullptr, 10);
+  if (window > 0) session::SetPreviewWindow(static_cast<uint64_t>(window));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) AppendArgument(line, cp932::FromUtf8(argv[i]));
-  return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
+  NotePreviewWindow(line);
+  int result = WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
+  named_objects::MarkProcessEnding();
+  return result;
 }

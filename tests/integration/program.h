@@ -40,7 +40,9 @@ class ProgramTest : public DisplayTest {
 
   // Starts the program with these arguments on the x11 host. The test owns it until it ends;
   // one still running at the end of the test is asked to stop with SIGTERM.
-  Process& Start(const std::vector<std::string>& args);
+  Process& Start(const std::vector<std::string>& args, Process::Options options = {});
+  // The same with its standard error (and output) readable through ReadLine.
+  Process& StartReading(const std::vector<std::string>& args, std::vector<std::string> env = {});
   // The program's window once it is shown; None when none came.
   Window ProgramWindow() { return WaitForWindow(display(), kClassName, kWindowTitle, kStartUp); }
   Points points() const { return Points(ScreenWidth(), ScreenHeight()); }

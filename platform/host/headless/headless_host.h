@@ -19,6 +19,7 @@ class HeadlessHost : public Host {
   ~HeadlessHost() override;
 
   const char* Name() const override { return "headless"; }
+  std::string SessionName() override { return "headless"; }
   int ScreenWidth() override;
   int ScreenHeight() override;
   int ScreenDepth() override;

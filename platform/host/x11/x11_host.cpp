@@ -113,6 +113,7 @@ class X11Host final : public host::Host {
   bool Usable() const { return presenter_->Usable(); }
 
   const char* Name() const override { return "x11"; }
+  std::string SessionName() override;
 
   int ScreenWidth() override { return DisplayWidth(display_, screen_); }
   int ScreenHeight() override { return DisplayHeight(display_, screen_); }
@@ -301,6 +302,32 @@ void X11Host::WakeIfQueued() {
   if (epoll_ < 0 || wakePending_ || XQLength(display_) == 0) return;
   const char byte = 1;
   wakePending_ = write(wake_[1], &byte, 1) == 1;
+}
+
+// One session per X server: "[protocol/][host]:number[.screen]" without the screen, which a
+// session spans; a local server is the same whether reached by its socket or as "unix:".
+std::string X11Host::SessionName() {
+  std::string name = DisplayString(display_);
+  if (size_t slash = name.find('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t colon = name.rfind(':');
+  std::string server = colon == std::string::npos ? std::string() : name.substr(0, colon);
+  std::string number = colon == std::string::npos ? name : name.substr(colon + 1);
+  if (size_t dot = number.find('.'); dot != std::string::npos) number.erase(dot);
+  if (server == "unix") server.clear();
+  std::string session = "x11-";
+  for (char c : server.empty() ? number : server + "-" + number) {
+    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                      c == '-';
+    if (safe) {
+      session += c;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      session += '_';
+      session += kHex[static_cast<unsigned char>(c) >> 4];
+      session += kHex[static_cast<unsigned char>(c) & 15];
+    }
+  }
+  return session;
 }
 
 int X11Host::RefreshRate() {

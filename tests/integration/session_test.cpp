@@ -1,0 +1,99 @@
+// session_test.cpp -- instances meet only in their own session: one per X display, and one per
+// window that a preview draws into. A start that ends at once says why on standard error.
+#include "program.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+namespace itest {
+namespace {
+
+// A second X server of our own, on the first free display number from :200.
+class SecondDisplay {
+ public:
+  SecondDisplay() {
+    for (int n = 200; n < 300 && display_ == nullptr; ++n) {
+      struct stat st;
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
+      name_ = ":" + std::to_string(n);
+      server_.emplace(std::vector<std::string>{"Xvfb", name_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+      WaitFor([&] { return server_->Wait(Ms(0)) == Outcome::StillRunning() &&
+                           (display_ = XOpenDisplay(name_.c_str())) != nullptr; },
+              kStartUp);
+      if (display_ == nullptr) server_.reset();
+    }
+  }
+  ~SecondDisplay() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  ::Display* display() const { return display_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::optional<Process> server_;
+  std::string name_;
+  ::Display* display_ = nullptr;
+};
+
+using SessionTest = ProgramTest;
+
+TEST_F(SessionTest, ShowsOnTwoDisplaysBothRun) {
+  SecondDisplay other;
+  ASSERT_NE(other.display(), nullptr) << "no second Xvfb";
+  Process& first = Start({"/s"});
+  ASSERT_NE(ProgramWindow(), None);
+  Process::Options options;
+  options.env = {"DISPLAY=" + other.Name()};
+  Process& second = Start({"/s"}, options);
+  EXPECT_NE(WaitForWindow(other.display(), kClassName, kWindowTitle, kStartUp), None)
+      << "no show on " << other.Name();
+  EXPECT_TRUE(second.KeepsRunning(kGrace));
+  EXPECT_TRUE(first.KeepsRunning(Ms(0)));
+}
+
+TEST_F(SessionTest, PreviewsInTwoWindowsBothRun) {
+  PreviewHost left(160, 120), right(160, 120);
+  ASSERT_TRUE(left.Ready() && right.Ready());
+  Process& one = Start({"/p", left.PreviewId()});
+  Process& two = Start({"/p", right.PreviewId()});
+  for (PreviewHost* host : {&left, &right}) {
+    EXPECT_TRUE(WaitFor([&] { return !xw::ChildrenOf(display(), host->Preview()).empty(); }, kStartUp))
+        << "nothing in preview window " << host->PreviewId();
+  }
+  EXPECT_TRUE(one.KeepsRunning(kGrace));
+  EXPECT_TRUE(two.KeepsRunning(Ms(0)));
+}
+
+// The full-screen show is still one per display, and a preview one per window.
+TEST_F(SessionTest, SecondStartInTheSameSessionSaysSoInOneLine) {
+  PreviewHost host(160, 120);
+  ASSERT_TRUE(host.Ready());
+  Start({"/s"});
+  ASSERT_NE(ProgramWindow(), None);
+  Start({"/p", host.PreviewId()});
+  ASSERT_TRUE(WaitFor([&] { return !xw::ChildrenOf(display(), host.Preview()).empty(); }, kStartUp));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/s"}, {"/p", host.PreviewId()}}) {
+    SCOPED_TRACE(args[0]);
+    Process& again = StartReading(args);
+    EXPECT_EQ(again.Wait(kPrompt), Outcome::Exit(0));
+    EXPECT_EQ(again.ReadLine(kPrompt).value_or("(nothing)"),
+              "Quillamorvestane: another instance is already running");
+    EXPECT_EQ(again.ReadLine(kPrompt), std::nullopt) << "more than one line";
+  }
+}
+
+TEST_F(SessionTest, PreviewOfNoWindowSaysSoInOneLine) {
+  Window unused = 12345678;
+  while (xw::Exists(display(), unused)) ++unused;
+  Process& program = StartReading({"/p", std::to_string(unused)});
+  EXPECT_EQ(program.Wait(kPrompt), Outcome::Exit(0));
+  EXPECT_EQ(program.ReadLine(kPrompt).value_or("(nothing)"),
+            "Quillamorvestane: the preview window " + std::to_string(unused) + " does not exist");
+  EXPECT_EQ(program.ReadLine(kPrompt), std::nullopt) << "more than one line";
+}
+
+}  // namespace
+}  // namespace itest
