@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <crt.h>
+#include <cstring>
 
 #include "app/app.h"
 #include "system/zo_system.h"
@@ -29,6 +30,39 @@ int ReadGroup(int firstId, int code) {
   return code;
 }
 
+// The word's value when it is "/name:digit" (or "-name:digit", any case) with a digit up to
+// `highest`, else -1.
+int SettingWord(const char* word, size_t length, const char* name, int highest) {
+  size_t nameLength = std::strlen(name);
+  if (length != nameLength + 3 || (word[0] != '/' && word[0] != '-') || word[nameLength + 1] != ':')
+    return -1;
+  for (size_t i = 0; i < nameLength; ++i) {
+    char c = word[i + 1];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != name[i]) return -1;
+  }
+  int value = word[nameLength + 2] - '0';
+  return value >= 0 && value <= highest ? value : -1;
+}
+
+// Settings given after the run-mode switch ("/s /lights:2 /fps:1": a host's own settings, passed
+// on by the Linux launcher) hold for this run over the file's; other words are not settings.
+void ApplyCommandLineSettings() {
+  const char* line = zoSystem::GetCommandLine();
+  while (*line != '\0') {
+    while (*line == ' ' || *line == '\t') ++line;
+    size_t length = 0;
+    while (line[length] != '\0' && line[length] != ' ' && line[length] != '\t') ++length;
+    int value;
+    if ((value = SettingWord(line, length, "lights", 2)) >= 0) Settings.LightCountCode = value;
+    if ((value = SettingWord(line, length, "speed", 2)) >= 0) Settings.LightSpeed = value;
+    if ((value = SettingWord(line, length, "logo", 1)) >= 0) Settings.ShowLogo = static_cast<BYTE>(value);
+    if ((value = SettingWord(line, length, "fps", 1)) >= 0) Settings.ShowFps = static_cast<BYTE>(value);
+    if ((value = SettingWord(line, length, "flicker", 1)) >= 0) Settings.Flicker = static_cast<BYTE>(value);
+    line += length;
+  }
+}
+
 }  // namespace
 
 void ReadSettings() {
@@ -45,6 +79,7 @@ void ReadSettings() {
     Settings.ShowLogo = 1;
     Settings.Flicker = 1;
   }
+  ApplyCommandLineSettings();
   switch (Settings.LightCountCode) {
     case 0:
       LightCount = 30;

@@ -104,7 +104,8 @@ int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFor
   GetObjectA(bitmap, sizeof info, &info);
   DDSURFACEDESC2 desc;
   DescribeSurface(desc, info.bmWidth, info.bmHeight, type, adjustments);
-  if (type == SpriteTexture && useAlphaFormat && zoDraw::AlphaTextureRequest && zo4D::AlphaTextureFormat >= 0) {
+  if (type == SpriteTexture && useAlphaFormat && zoDraw::AlphaTextureRequest &&
+      zo4D::AlphaTextureFormat >= 0) {
     desc.dwFlags |= DDSD_PIXELFORMAT;
     desc.ddpfPixelFormat = zo4D::TextureFormatList[zo4D::AlphaTextureFormat];
   }
@@ -141,7 +142,8 @@ void FreeEntry(SpriteObject& sprite) {
 
 }  // namespace
 
-HRESULT CopyBitmapToSurface(IDirectDrawSurface7* surface, HBITMAP bitmap, int x, int y, int width, int height) {
+HRESULT CopyBitmapToSurface(IDirectDrawSurface7* surface, HBITMAP bitmap, int x, int y, int width,
+                            int height) {
   if (surface == nullptr || bitmap == nullptr) return E_FAIL;
   surface->Restore();
   HDC memory = CreateCompatibleDC(nullptr);
@@ -199,8 +201,10 @@ HRESULT SetSurfaceColorKey(IDirectDrawSurface7* surface, COLORREF colour) {
   return surface->SetColorKey(DDCKEY_SRCBLT, &key);
 }
 
-IDirectDrawSurface7* LoadBitmapSurface(const char* path, WORD* width, WORD* height, int type, DWORD adjustments) {
-  HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(AppInstance, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+IDirectDrawSurface7* LoadBitmapSurface(const char* path, WORD* width, WORD* height, int type,
+                                       DWORD adjustments) {
+  HBITMAP bitmap =
+      static_cast<HBITMAP>(LoadImageA(AppInstance, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (bitmap == nullptr)
     bitmap = static_cast<HBITMAP>(
         LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
@@ -292,14 +296,18 @@ void SetKeyColor(COLORREF colour) {
   KeyFromPixel = 0;
 }
 
-void SetKeyFromPixel() { KeyFromPixel = 1; }
+void SetKeyFromPixel() {
+  KeyFromPixel = 1;
+}
 
 HRESULT SetObjectKey(int index, COLORREF colour) {
   SpriteTable[index].colorKey = static_cast<int>(colour);
   return SetSurfaceColorKey(SpriteTable[index].surface, colour);
 }
 
-HRESULT SetObjectKeyFromPixel(int index) { return SetObjectKey(index, static_cast<COLORREF>(-1)); }
+HRESULT SetObjectKeyFromPixel(int index) {
+  return SetObjectKey(index, static_cast<COLORREF>(-1));
+}
 
 HRESULT CopyColorKey(int destination, int source) {
   DDCOLORKEY key;

@@ -55,6 +55,8 @@ void CloseMidi() {
   mciSendStringA("close midi", nullptr, 0, nullptr);
 }
 
-void EndMidiLoop() { MidiLoop = 0; }
+void EndMidiLoop() {
+  MidiLoop = 0;
+}
 
 }  // namespace zoSound

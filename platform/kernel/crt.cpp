@@ -149,7 +149,7 @@ FILE* fopen(const char* path, const char* mode) {
     return nullptr;
   }
   using virtual_store::Use;
-  posix = virtual_store::Redirect(posix, mode[0] == 'w' ? Use::Write
+  posix = virtual_store::Redirect(posix, mode[0] == 'w'                    ? Use::Write
                                          : (flags & O_ACCMODE) == O_RDONLY ? Use::Read
                                                                            : Use::Update);
   int error = 0;
@@ -263,7 +263,8 @@ int remove(const char* path) {
     return -1;
   }
   std::string posix = paths::ToPosix(path);
-  int error = posix.empty() ? ENOENT : files::Delete(virtual_store::Redirect(posix, virtual_store::Use::Read));
+  int error =
+      posix.empty() ? ENOENT : files::Delete(virtual_store::Redirect(posix, virtual_store::Use::Read));
   if (error != 0) {
     errno = error;
     return -1;

@@ -258,7 +258,8 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
     SetLastError(files::ErrorOf(errno, from));
     return FALSE;
   }
-  if (lstat(to.c_str(), &target) == 0 && !(source.st_dev == target.st_dev && source.st_ino == target.st_ino)) {
+  if (lstat(to.c_str(), &target) == 0 &&
+      !(source.st_dev == target.st_dev && source.st_ino == target.st_ino)) {
     // Windows replaces only a file, and not a read-only one.
     if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
       SetLastError(ERROR_ALREADY_EXISTS);

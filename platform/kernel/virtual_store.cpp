@@ -51,7 +51,8 @@ void CopyFile(const std::string& from, const std::string& to) {
   char buffer[65536];
   ssize_t n;
   bool ok = out >= 0;
-  while (ok && (n = read(in, buffer, sizeof buffer)) > 0) ok = write(out, buffer, static_cast<size_t>(n)) == n;
+  while (ok && (n = read(in, buffer, sizeof buffer)) > 0)
+    ok = write(out, buffer, static_cast<size_t>(n)) == n;
   close(in);
   if (out >= 0) close(out);
   if (!ok && out >= 0) unlink(to.c_str());

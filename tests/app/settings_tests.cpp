@@ -92,6 +92,36 @@ TEST_F(SettingsFile, TheReservedByteGoesBackAsItWasRead) {
   EXPECT_EQ(Read().back(), 0x5A);
 }
 
+// Settings after the switch (what the Linux launcher passes on from a host's settings panel) hold
+// over the file's for the run; words that are no setting, or out of range, change nothing.
+TEST_F(SettingsFile, SettingsOnTheCommandLineHoldForTheRun) {
+  struct Case {
+    const char* line;
+    int countCode, speed, logo, fps, flicker, lights;
+  } cases[] = {
+      {"/s", 0, 0, 0, 0, 0, 30},
+      {"/s /lights:2 /speed:2 /logo:1 /fps:1 /flicker:1", 2, 2, 1, 1, 1, 70},
+      {"/p 1234 /LIGHTS:1 -speed:1 /Fps:1", 1, 1, 0, 1, 0, 50},
+      {"/s /lights:3 /speed:9 /logo:2 /fps: /flicker:11 lights:2 /lights /light:2 /lights:2x", 0, 0, 0, 0, 0, 30},
+      {"/s /lights:2 /lights:1", 1, 0, 0, 0, 0, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Write({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    // A preview of no window ends the run mode early; the command line is copied all the same.
+    ReadRunMode(c.line);
+    Settings = {};
+    LightCount = 0;
+    ReadSettings();
+    EXPECT_EQ(Settings.LightCountCode, c.countCode);
+    EXPECT_EQ(Settings.LightSpeed, c.speed);
+    EXPECT_EQ(Settings.ShowLogo, c.logo);
+    EXPECT_EQ(Settings.ShowFps, c.fps);
+    EXPECT_EQ(Settings.Flicker, c.flicker);
+    EXPECT_EQ(LightCount, c.lights);
+  }
+}
+
 // A FIFO of the settings file's name neither hangs the start nor is taken for the settings.
 TEST_F(SettingsFile, AFifoOfThatNameReadsAsNoFile) {
   ASSERT_EQ(mkfifo((folder / "Quillamo.dat").c_str(), 0600), 0);
@@ -233,7 +263,8 @@ TEST_F(SettingsSave, AReadOnlyProgramFolderKeepsTheSettingsInTheUserStore) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   chmod(folder.c_str(), 0700);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_EQ(Read(), (std::vector<unsigned char>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})) << "the folder's file changed";
+  EXPECT_EQ(Read(), (std::vector<unsigned char>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+      << "the folder's file changed";
   std::ifstream in(store / "quillamorvestane" / "Quillamo.dat", std::ios::binary);
   EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}),
             (std::vector<unsigned char>{2, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}));

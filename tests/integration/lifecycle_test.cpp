@@ -130,7 +130,8 @@ TEST_F(LifecycleTest, FifosBesideTheProgramNeitherHangItNorStopIt) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path folder = pattern;
   std::filesystem::copy_file(PROGRAM_PATH, folder / "quillamorvestane");
-  for (const char* name : {"Quillamo.dat", "IDB_BITMAP1"}) ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
+  for (const char* name : {"Quillamo.dat", "IDB_BITMAP1"})
+    ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
   {
     Process program({(folder / "quillamorvestane").string(), "/s"}, Process::Options{{"ZO_HOST=x11"}});
     ASSERT_TRUE(program.Started()) << program.Error();

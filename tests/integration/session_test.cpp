@@ -16,13 +16,18 @@ class SecondDisplay {
   SecondDisplay() {
     for (int n = 200; n < 300 && display_ == nullptr; ++n) {
       struct stat st;
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n),
+                  lock = "/tmp/.X" + std::to_string(n) + "-lock";
       if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
       name_ = ":" + std::to_string(n);
-      server_.emplace(std::vector<std::string>{"Xvfb", name_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-      WaitFor([&] { return server_->Wait(Ms(0)) == Outcome::StillRunning() &&
-                           (display_ = XOpenDisplay(name_.c_str())) != nullptr; },
-              kStartUp);
+      server_.emplace(
+          std::vector<std::string>{"Xvfb", name_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+      WaitFor(
+          [&] {
+            return server_->Wait(Ms(0)) == Outcome::StillRunning() &&
+                   (display_ = XOpenDisplay(name_.c_str())) != nullptr;
+          },
+          kStartUp);
       if (display_ == nullptr) server_.reset();
     }
   }

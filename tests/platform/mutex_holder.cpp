@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
       wc.lpfnWndProc = HolderWindowProc;
       wc.lpszClassName = "HOLDER";
       RegisterClassA(&wc);
-      HWND window = CreateWindowExA(0, "HOLDER", "holder", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                    nullptr);
+      HWND window =
+          CreateWindowExA(0, "HOLDER", "holder", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
       std::printf("%d\n", window != nullptr);
     } else if (std::strncmp(line, "serve ", 6) == 0) {
       std::printf("1\n");

@@ -316,8 +316,8 @@ std::string X11Host::SessionName() {
   if (server == "unix") server.clear();
   std::string session = "x11-";
   for (char c : server.empty() ? number : server + "-" + number) {
-    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                      c == '-';
+    const bool safe =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
     if (safe) {
       session += c;
     } else {
