@@ -39,6 +39,18 @@ TEST_F(FullScreenTest, OneWindowCoversTheScreen) {
   EXPECT_TRUE(program_->KeepsRunning(kGrace));
 }
 
+// The pointer is confined to the screen while the run lasts, and hidden for real: the server shows
+// no pointer picture at all, wherever the pointer is.
+TEST_F(FullScreenTest, ThePointerIsHidden) {
+  for (auto point : {points().CentreTop(), points().CentreLeft()}) {
+    ASSERT_TRUE(MoveTo(point));
+    EXPECT_TRUE(WaitFor([&] { return xw::VisibleCursorPixels(display()) == 0; }, kPrompt))
+        << xw::VisibleCursorPixels(display()) << " pixels of the pointer show at " << point.first << ", "
+        << point.second;
+  }
+  EXPECT_TRUE(program_->KeepsRunning(Ms(0)));
+}
+
 // The screen's pixels: how many are lit, and a checksum that changes when the picture moves.
 struct ScreenPicture {
   long lit = 0;

@@ -70,4 +70,8 @@ std::vector<Window> ViewableTopLevels(::Display* display);
 // The window's top-level is the highest viewable one.
 bool OnTop(::Display* display, Window window);
 
+// Pixels of the pointer's picture as the server shows it now (XFixes) that are not fully
+// transparent; -1 when the server cannot tell.
+int VisibleCursorPixels(::Display* display);
+
 }  // namespace xw

@@ -31,6 +31,8 @@ constexpr int kXFocusOut = FocusOut;
 #undef FocusIn
 #undef FocusOut
 
+constexpr unsigned kConfineEventMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 
@@ -187,6 +189,8 @@ class X11Host final : public host::Host {
   bool IsAutoRepeatRelease(const XKeyEvent& key);
   void Translate(XEvent& event, std::vector<host::Event>* out);
   void ReportLostConnection(std::vector<host::Event>* out);
+  Cursor GrabCursor() const;
+  void SetConfineCursor();
 
   Display* display_;
   int screen_;
@@ -209,6 +213,7 @@ class X11Host final : public host::Host {
   std::set<unsigned> keysDown_;
   std::vector<host::Event> pending_;
   Window confineWindow_ = 0;
+  bool pointerHidden_ = false;  // our windows hide the pointer (one choice for all of them)
   std::optional<host::Rect> confinement_;
 };
 
@@ -796,7 +801,24 @@ void X11Host::SetCursorVisible(host::NativeId id, bool visible) {
   } else {
     XDefineCursor(display_, static_cast<Window>(id), invisibleCursor_);
   }
+  // While the pointer is confined the grab's cursor is the one shown, over any window.
+  pointerHidden_ = !visible;
+  if (confineWindow_ != 0) {
+    XChangeActivePointerGrab(display_, kConfineEventMask, GrabCursor(), CurrentTime);
+    SetConfineCursor();
+  }
   XFlush(display_);
+}
+
+Cursor X11Host::GrabCursor() const {
+  return pointerHidden_ ? invisibleCursor_ : None;
+}
+
+void X11Host::SetConfineCursor() {
+  if (pointerHidden_)
+    XDefineCursor(display_, confineWindow_, invisibleCursor_);
+  else
+    XUndefineCursor(display_, confineWindow_);
 }
 
 bool X11Host::GetPointer(int* x, int* y) {
@@ -842,8 +864,10 @@ void X11Host::ConfinePointer(const host::Rect* area) {
     XMapWindow(display_, confineWindow_);
     XLowerWindow(display_, confineWindow_);
     // The grab brings a pointer that is outside into the rectangle at once, as ClipCursor does.
-    XGrabPointer(display_, confineWindow_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                 GrabModeAsync, GrabModeAsync, confineWindow_, None, CurrentTime);
+    // With no cursor of its own the grab would show the root window's, hidden pointer or not.
+    SetConfineCursor();
+    XGrabPointer(display_, confineWindow_, True, kConfineEventMask, GrabModeAsync, GrabModeAsync,
+                 confineWindow_, GrabCursor(), CurrentTime);
     confinement_ = *area;
   }
   XFlush(display_);
