@@ -2,46 +2,11 @@
 // window that a preview draws into. A start that ends at once says why on standard error.
 #include "program.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 
 namespace itest {
 namespace {
-
-// A second X server of our own, on the first free display number from :200.
-class SecondDisplay {
- public:
-  SecondDisplay() {
-    for (int n = 200; n < 300 && display_ == nullptr; ++n) {
-      struct stat st;
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n),
-                  lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
-      name_ = ":" + std::to_string(n);
-      server_.emplace(
-          std::vector<std::string>{"Xvfb", name_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-      WaitFor(
-          [&] {
-            return server_->Wait(Ms(0)) == Outcome::StillRunning() &&
-                   (display_ = XOpenDisplay(name_.c_str())) != nullptr;
-          },
-          kStartUp);
-      if (display_ == nullptr) server_.reset();
-    }
-  }
-  ~SecondDisplay() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  ::Display* display() const { return display_; }
-  const std::string& Name() const { return name_; }
-
- private:
-  std::optional<Process> server_;
-  std::string name_;
-  ::Display* display_ = nullptr;
-};
 
 using SessionTest = ProgramTest;
 

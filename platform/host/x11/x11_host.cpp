@@ -117,8 +117,9 @@ class X11Host final : public host::Host {
   const char* Name() const override { return "x11"; }
   std::string SessionName() override;
 
-  int ScreenWidth() override { return DisplayWidth(display_, screen_); }
-  int ScreenHeight() override { return DisplayHeight(display_, screen_); }
+  // The screen of Windows is the primary monitor: its size, with (0, 0) at its corner.
+  int ScreenWidth() override { return primary_.width; }
+  int ScreenHeight() override { return primary_.height; }
   int ScreenDepth() override { return screenDepth_; }
   int RefreshRate() override;
 
@@ -158,6 +159,7 @@ class X11Host final : public host::Host {
     bool topmost = false;
     bool shown = false;
     bool reparented = false;  // inside a window manager's frame
+    bool iconic = false;      // minimised by us
   };
 
   // Round trips can leave events in Xlib's queue, where the connection's descriptor no longer
@@ -180,6 +182,9 @@ class X11Host final : public host::Host {
   void SetStateProperty(Window window, const OurWindow& ours);
   void SendStateMessage(Window window, bool add, Atom state);
   std::optional<host::Rect> ScreenArea(Window window, int x, int y, int width, int height);
+  void ReadMonitors();
+  void ShowBlackouts();
+  void HideBlackouts();
   bool HaveWindowManager();
   std::optional<std::string> ReadText(Window window, Atom property, Atom* type);
   std::string WindowName(Window window);
@@ -215,6 +220,11 @@ class X11Host final : public host::Host {
   Window confineWindow_ = 0;
   bool pointerHidden_ = false;  // our windows hide the pointer (one choice for all of them)
   std::optional<host::Rect> confinement_;
+  // The XRandR monitors of the screen, in root coordinates: the primary one (the first when none
+  // is), and the others. Our coordinates are the root's less the primary's corner.
+  host::Rect primary_;
+  std::vector<host::Rect> otherMonitors_;
+  std::vector<Window> blackouts_;  // black over the other monitors while a full-screen window shows
 };
 
 X11Host::X11Host(Display* display)
@@ -253,10 +263,12 @@ X11Host::X11Host(Display* display)
 
   int errorBase = 0;
   if (XRRQueryExtension(display_, &randrEventBase_, &errorBase)) {
-    XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
+    XRRSelectInput(display_, root_,
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   } else {
     randrEventBase_ = -1;
   }
+  ReadMonitors();
 
   // Held keys then repeat as presses without the releases in between.
   Bool supported = False;
@@ -274,6 +286,7 @@ X11Host::X11Host(Display* display)
 
 X11Host::~X11Host() {
   ConfinePointer(nullptr);
+  for (Window black : blackouts_) XDestroyWindow(display_, black);
   for (auto& [window, ours] : windows_) {
     presenter_->Forget(window, true);
     if (ours.parent == 0 || !windows_.contains(ours.parent)) XDestroyWindow(display_, window);
@@ -335,6 +348,50 @@ std::string X11Host::SessionName() {
   return session;
 }
 
+void X11Host::ReadMonitors() {
+  primary_ = {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+  otherMonitors_.clear();
+  int count = 0;
+  XRRMonitorInfo* monitors = randrEventBase_ >= 0 ? XRRGetMonitors(display_, root_, True, &count) : nullptr;
+  int chosen = 0;
+  for (int i = 0; i < count; ++i)
+    if (monitors[i].primary) chosen = i;
+  for (int i = 0; i < count; ++i) {
+    host::Rect area{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+    if (area.width <= 0 || area.height <= 0) continue;
+    if (i == chosen)
+      primary_ = area;
+    else
+      otherMonitors_.push_back(area);
+  }
+  if (monitors != nullptr) XRRFreeMonitors(monitors);
+}
+
+// A full-screen window covers its monitor; the others go black, as a display given to one program.
+void X11Host::ShowBlackouts() {
+  if (!blackouts_.empty()) return;
+  for (const host::Rect& monitor : otherMonitors_) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display_, screen_);
+    attributes.cursor = invisibleCursor_;
+    Window black =
+        XCreateWindow(display_, root_, ClampCoordinate(monitor.x), ClampCoordinate(monitor.y),
+                      ClampExtent(monitor.width), ClampExtent(monitor.height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel | CWCursor, &attributes);
+    XStoreName(display_, black, "blackout");
+    XMapRaised(display_, black);
+    blackouts_.push_back(black);
+  }
+}
+
+void X11Host::HideBlackouts() {
+  for (auto& [window, ours] : windows_)
+    if (ours.fullscreen && ours.shown && !ours.iconic) return;
+  for (Window black : blackouts_) XDestroyWindow(display_, black);
+  blackouts_.clear();
+}
+
 int X11Host::RefreshRate() {
   WakeOnQueued wake(this);
   int rate = 0;
@@ -356,8 +413,15 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& request) {
   WakeOnQueued wake(this);
   const bool topLevel = request.parent == 0;
   const Window parent = topLevel ? root_ : static_cast<Window>(request.parent);
+  if (topLevel && request.fullscreen) ReadMonitors();
   host::Rect area = request.area;
   if (topLevel && request.fullscreen) area = {0, 0, ScreenWidth(), ScreenHeight()};
+  // Where it goes among the root's children.
+  host::Rect placed = area;
+  if (topLevel) {
+    placed.x += primary_.x;
+    placed.y += primary_.y;
+  }
 
   // The parent may be another process's window that is already gone.
   ErrorTrap trap(display_);
@@ -369,8 +433,8 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& request) {
   attributes.border_pixel = 0;
   attributes.event_mask = kEventMask;
   Window window =
-      XCreateWindow(display_, parent, ClampCoordinate(area.x), ClampCoordinate(area.y),
-                    ClampExtent(area.width), ClampExtent(area.height), 0, CopyFromParent, InputOutput,
+      XCreateWindow(display_, parent, ClampCoordinate(placed.x), ClampCoordinate(placed.y),
+                    ClampExtent(placed.width), ClampExtent(placed.height), 0, CopyFromParent, InputOutput,
                     CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
   if (trap.Failed()) return 0;
 
@@ -380,7 +444,7 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& request) {
   ours.topmost = topLevel && request.topmost;
   if (topLevel) {
     ours.area = area;
-    SetTopLevelProperties(window, request, area);
+    SetTopLevelProperties(window, request, placed);
   } else {
     ours.area = ScreenArea(window, 0, 0, area.width, area.height).value_or(area);
     // Child windows carry their class too, so other programs (and tests) can tell them apart.
@@ -504,7 +568,7 @@ std::optional<host::Rect> X11Host::ScreenArea(Window window, int x, int y, int w
   int screenX = 0, screenY = 0;
   Window child = 0;
   if (!XTranslateCoordinates(display_, window, root_, x, y, &screenX, &screenY, &child)) return std::nullopt;
-  return host::Rect{screenX, screenY, width, height};
+  return host::Rect{screenX - primary_.x, screenY - primary_.y, width, height};
 }
 
 void X11Host::DestroyWindow(host::NativeId id) {
@@ -524,6 +588,7 @@ void X11Host::DestroyWindow(host::NativeId id) {
     windows_.erase(gone);
   }
   XDestroyWindow(display_, window);
+  HideBlackouts();
   XFlush(display_);
 }
 
@@ -533,12 +598,15 @@ void X11Host::ShowWindow(host::NativeId id, bool visible) {
   if (ours == nullptr) return;
   const auto window = static_cast<Window>(id);
   ours->shown = visible;
+  ours->iconic = false;
   if (ours->parent != 0) {
     visible ? XMapWindow(display_, window) : XUnmapWindow(display_, window);
   } else if (visible) {
     XMapRaised(display_, window);
+    if (ours->fullscreen) ShowBlackouts();
   } else {
     XWithdrawWindow(display_, window, screen_);
+    HideBlackouts();
   }
   XFlush(display_);
 }
@@ -548,12 +616,15 @@ void X11Host::SetArea(host::NativeId id, const host::Rect& area) {
   OurWindow* ours = Find(id);
   if (ours == nullptr) return;
   const auto window = static_cast<Window>(id);
+  host::Rect placed = area;
   if (ours->parent == 0) {
-    SetSizeHints(window, area, !ours->fullscreen);
+    placed.x += primary_.x;
+    placed.y += primary_.y;
+    SetSizeHints(window, placed, !ours->fullscreen);
     ours->area = area;
   }
-  XMoveResizeWindow(display_, window, ClampCoordinate(area.x), ClampCoordinate(area.y),
-                    ClampExtent(area.width), ClampExtent(area.height));
+  XMoveResizeWindow(display_, window, ClampCoordinate(placed.x), ClampCoordinate(placed.y),
+                    ClampExtent(placed.width), ClampExtent(placed.height));
   if (ours->parent != 0) {
     ErrorTrap trap(display_);
     std::optional<host::Rect> screen = ScreenArea(window, 0, 0, area.width, area.height);
@@ -598,6 +669,8 @@ void X11Host::Minimize(host::NativeId id) {
     XUnmapWindow(display_, window);
     ours->shown = false;
   }
+  ours->iconic = true;
+  HideBlackouts();
   XFlush(display_);
 }
 
@@ -827,7 +900,10 @@ bool X11Host::GetPointer(int* x, int* y) {
   Window rootReturn = 0, child = 0;
   int windowX = 0, windowY = 0;
   unsigned mask = 0;
-  return XQueryPointer(display_, root_, &rootReturn, &child, x, y, &windowX, &windowY, &mask) != False;
+  if (!XQueryPointer(display_, root_, &rootReturn, &child, x, y, &windowX, &windowY, &mask)) return false;
+  *x -= primary_.x;
+  *y -= primary_.y;
+  return true;
 }
 
 bool X11Host::WarpPointer(int x, int y) {
@@ -838,7 +914,7 @@ bool X11Host::WarpPointer(int x, int y) {
     x = std::clamp(x, confinement_->x, confinement_->x + confinement_->width - 1);
     y = std::clamp(y, confinement_->y, confinement_->y + confinement_->height - 1);
   }
-  XWarpPointer(display_, None, root_, 0, 0, 0, 0, x, y);
+  XWarpPointer(display_, None, root_, 0, 0, 0, 0, x + primary_.x, y + primary_.y);
   XFlush(display_);
   return !lost_;
 }
@@ -857,9 +933,10 @@ void X11Host::ConfinePointer(const host::Rect* area) {
   if (area != nullptr && area->width > 0 && area->height > 0) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    confineWindow_ = XCreateWindow(display_, root_, ClampCoordinate(area->x), ClampCoordinate(area->y),
-                                   ClampExtent(area->width), ClampExtent(area->height), 0, 0, InputOnly,
-                                   CopyFromParent, CWOverrideRedirect, &attributes);
+    confineWindow_ = XCreateWindow(display_, root_, ClampCoordinate(area->x + primary_.x),
+                                   ClampCoordinate(area->y + primary_.y), ClampExtent(area->width),
+                                   ClampExtent(area->height), 0, 0, InputOnly, CopyFromParent,
+                                   CWOverrideRedirect, &attributes);
     // At the bottom of the stack, so that it takes no input from the windows above it.
     XMapWindow(display_, confineWindow_);
     XLowerWindow(display_, confineWindow_);
@@ -1046,7 +1123,7 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
       std::optional<host::Rect> area;
       if (configure.send_event || (ours.parent == 0 && !ours.reparented)) {
         // Relative to the root (a window manager's own notice is too): the event tells all.
-        area = host::Rect{x, y, configure.width, configure.height};
+        area = host::Rect{x - primary_.x, y - primary_.y, configure.width, configure.height};
       } else {
         ErrorTrap trap(display_);
         area = ours.parent != 0 ? ScreenArea(ours.parent, x, y, configure.width, configure.height)
@@ -1117,8 +1194,10 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
       XRefreshKeyboardMapping(&xevent.xmapping);
       return;
     default:
-      if (randrEventBase_ >= 0 && xevent.type == randrEventBase_ + RRScreenChangeNotify) {
+      if (randrEventBase_ >= 0 && (xevent.type == randrEventBase_ + RRScreenChangeNotify ||
+                                   xevent.type == randrEventBase_ + RRNotify)) {
         XRRUpdateConfiguration(&xevent);
+        ReadMonitors();
       }
       return;
   }
