@@ -33,6 +33,10 @@ void ClearEmulatedScreen() {
   user::RelayoutForScreen();
 }
 
+bool Emulated() {
+  return emulated;
+}
+
 void SyncScreenDevice() {
   gdi::Device device;
   device.width = ScreenWidth();

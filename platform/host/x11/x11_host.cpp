@@ -105,7 +105,7 @@ std::string CutTitle(const std::string& title) {
 struct Atoms {
   Atom wmProtocols, wmDeleteWindow, wmState, wmClientMachine, utf8String, netWmName, netWmPid, netWmPing,
       netWmState, netWmStateFullscreen, netWmStateAbove, netWmWindowType, netWmWindowTypeNormal,
-      netWmWindowTypeDialog, netActiveWindow, netSupportingWmCheck, motifWmHints;
+      netWmWindowTypeDialog, netActiveWindow, netSupportingWmCheck, motifWmHints, zoMinimised;
 };
 
 class X11Host final : public host::Host {
@@ -190,6 +190,7 @@ class X11Host final : public host::Host {
   std::string WindowName(Window window);
   Window SearchTopLevel(Window parent, int depth, const std::string& className, const std::string& title);
   bool Raise(Window window, bool managedTopLevel);
+  bool Minimised(Window window);
   bool BelongsToUs(Window window);
   bool IsAutoRepeatRelease(const XKeyEvent& key);
   void Translate(XEvent& event, std::vector<host::Event>* out);
@@ -248,7 +249,8 @@ X11Host::X11Host(Display* display)
                          "_NET_WM_WINDOW_TYPE_DIALOG",
                          "_NET_ACTIVE_WINDOW",
                          "_NET_SUPPORTING_WM_CHECK",
-                         "_MOTIF_WM_HINTS"};
+                         "_MOTIF_WM_HINTS",
+                         "_ZO_MINIMISED"};
   static_assert(sizeof(names) / sizeof(names[0]) == sizeof(Atoms) / sizeof(Atom));
   XInternAtoms(display_, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False,
                reinterpret_cast<Atom*>(&atoms_));
@@ -599,6 +601,7 @@ void X11Host::ShowWindow(host::NativeId id, bool visible) {
   const auto window = static_cast<Window>(id);
   ours->shown = visible;
   ours->iconic = false;
+  if (ours->parent == 0) XDeleteProperty(display_, window, atoms_.zoMinimised);
   if (ours->parent != 0) {
     visible ? XMapWindow(display_, window) : XUnmapWindow(display_, window);
   } else if (visible) {
@@ -665,7 +668,12 @@ void X11Host::Minimize(host::NativeId id) {
   if (HaveWindowManager()) {
     XIconifyWindow(display_, window, screen_);
   } else {
-    // There is no icon to turn into without a window manager: the window goes out of sight.
+    // There is no icon to turn into without a window manager: the window goes out of sight,
+    // marked so that bringing it to the front (from another process too) shows it again.
+    // The mark comes first: whoever sees the window gone finds it marked.
+    long minimised = 1;
+    XChangeProperty(display_, window, atoms_.zoMinimised, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&minimised), 1);
     XUnmapWindow(display_, window);
     ours->shown = false;
   }
@@ -821,13 +829,28 @@ bool X11Host::Raise(Window window, bool managedTopLevel) {
     event.xclient.data.l[1] = static_cast<long>(lastEventTime_);
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XRaiseWindow(display_, window);
-  } else if (attributes.map_state == IsViewable) {
-    // A hidden window stays hidden, as SetForegroundWindow leaves it.
-    XRaiseWindow(display_, window);
+  } else if (attributes.map_state == IsViewable || Minimised(window)) {
+    // A hidden window stays hidden, as SetForegroundWindow leaves it; a minimised one comes back.
+    XMapRaised(display_, window);
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    // Done before the caller goes on (a second start ends right after bringing the first back).
+    XSync(display_, False);
   }
   XFlush(display_);
   return true;
+}
+
+// Minimised by a process of ours on a desktop without a window manager.
+bool X11Host::Minimised(Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool marked = XGetWindowProperty(display_, window, atoms_.zoMinimised, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &items, &after, &data) == Success &&
+                type == XA_CARDINAL && items == 1;
+  if (data != nullptr) XFree(data);
+  return marked;
 }
 
 bool X11Host::BringToFront(host::NativeId id) {
