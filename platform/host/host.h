@@ -86,6 +86,9 @@ class Host {
   virtual int ScreenHeight() = 0;
   virtual int ScreenDepth() = 0;
   virtual int RefreshRate() = 0;
+  // The monitor that a full-screen window covers (the primary one), in screen coordinates; the
+  // whole screen when there is one monitor.
+  virtual Rect PrimaryMonitor() = 0;
 
   // Our own windows. CreateWindow gives 0 on failure. New windows start hidden. (The name is
   // in parentheses because <windows.h> defines CreateWindow as a macro.)

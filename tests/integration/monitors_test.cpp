@@ -2,24 +2,17 @@
 // with XRandR monitors): the show on the primary one, pillarboxed, the pointer kept there, the
 // other monitors black.
 #include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "program.h"
-// After the test headers: Xlib's macros would clash with GoogleTest's names.
-#include <X11/Xutil.h>
 
 namespace itest {
 namespace {
 
-// Pixels of the root window in the rectangle that are not black; -1 when it cannot be read.
 long LitPixels(::Display* display, int x, int y, int width, int height) {
-  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
-  if (image == nullptr) return -1;
-  long lit = 0;
-  for (int row = 0; row < height; row += 2)
-    for (int column = 0; column < width; column += 2)
-      if ((XGetPixel(image, column, row) & 0xFFFFFF) != 0) ++lit;
-  XDestroyImage(image);
-  return lit;
+  return xw::LitPixels(display, DefaultRootWindow(display), x, y, width, height);
 }
 
 class MonitorsTest : public ProgramTest {
@@ -79,6 +72,38 @@ TEST_F(MonitorsTest, TheShowFillsThePrimaryMonitorAndTheOthersGoBlack) {
   EXPECT_EQ(program.Wait(kPrompt), Outcome::Exit(0));
   EXPECT_TRUE(WaitFor([&] { return LitPixels(x, 0, 0, 800, 600) > 0; }, kPrompt))
       << "the other monitor stays black";
+}
+
+// A host that runs one saver per monitor (XScreenSaver, xsecurelock) gives each a window over its
+// monitor, here through the launcher as they do: the show runs and shows in both.
+TEST_F(MonitorsTest, APreviewShowsOnEveryMonitor) {
+  ::Display* x = other_->display();
+  Process::Options options;
+  options.env = {"DISPLAY=" + other_->Name(), "ZO_HOST=x11", std::string("QUILLAMORVESTANE=") + PROGRAM_PATH};
+  const int areas[2][4] = {{0, 0, 800, 600}, {800, 0, 1000, 600}};
+  std::vector<Window> hosts;
+  std::vector<std::unique_ptr<Process>> programs;
+  for (const auto& a : areas) {
+    Window host = XCreateSimpleWindow(x, DefaultRootWindow(x), a[0], a[1], a[2], a[3], 0, 0, 0);
+    XSetWindowAttributes override{};
+    override.override_redirect = True;
+    XChangeWindowAttributes(x, host, CWOverrideRedirect, &override);
+    XMapRaised(x, host);
+    XSync(x, False);
+    hosts.push_back(host);
+    programs.push_back(std::make_unique<Process>(
+        std::vector<std::string>{LAUNCHER_PATH, "-window-id", std::to_string(host)}, options));
+  }
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    EXPECT_TRUE(WaitFor([&] { return LitPixels(x, areas[i][0], areas[i][1], areas[i][2], areas[i][3]) > 0; },
+                        kStartUp))
+        << "nothing shows on monitor " << i;
+    EXPECT_EQ(programs[i]->Wait(Ms(0)), Outcome::StillRunning());
+  }
+  for (auto& program : programs) {
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->Wait(kPrompt), Outcome::Exit(0));
+  }
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <thread>
 
 #include "program.h"
-// After the test headers: Xlib's macros would clash with GoogleTest's names.
-#include <X11/Xutil.h>
 
 namespace itest {
 namespace {
@@ -87,18 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
                       HostAction{"ClosesItsWindow", [](PreviewHost& h) { return h.DestroyEverything(); }}),
     [](const ::testing::TestParamInfo<HostAction>& info) { return std::string(info.param.name); });
 
-// Pixels of the window's rectangle that are not black, every second row and column.
-long LitPixels(::Display* display, Window window, int x, int y, int width, int height) {
-  XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
-  if (image == nullptr) return -1;
-  long lit = 0;
-  for (int row = 0; row < height; row += 2)
-    for (int column = 0; column < width; column += 2)
-      if ((XGetPixel(image, column, row) & 0xFFFFFF) != 0) ++lit;
-  XDestroyImage(image);
-  return lit;
-}
-
 // In a 16:9 host window the 4:3 picture keeps its shape: 240 x 180 in the middle, black bars of 40
 // beside it.
 TEST_F(ProgramTest, APreviewInAWideWindowIsPillarboxed) {
@@ -107,10 +93,11 @@ TEST_F(ProgramTest, APreviewInAWideWindowIsPillarboxed) {
   Process& program = Start({"/p", host.PreviewId()});
   Window window = ProgramWindow();
   ASSERT_NE(window, None);
-  EXPECT_TRUE(WaitFor([&] { return LitPixels(display(), window, 40, 0, 240, 180) > 0; }, kStartUp)) << "no lights";
+  EXPECT_TRUE(WaitFor([&] { return xw::LitPixels(display(), window, 40, 0, 240, 180) > 0; }, kStartUp))
+      << "no lights";
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(LitPixels(display(), window, 0, 0, 40, 180), 0) << "the left bar is not black";
-    EXPECT_EQ(LitPixels(display(), window, 280, 0, 40, 180), 0) << "the right bar is not black";
+    EXPECT_EQ(xw::LitPixels(display(), window, 0, 0, 40, 180), 0) << "the left bar is not black";
+    EXPECT_EQ(xw::LitPixels(display(), window, 280, 0, 40, 180), 0) << "the right bar is not black";
     std::this_thread::sleep_for(Ms(100));
   }
   EXPECT_EQ(program.Wait(Ms(0)), Outcome::StillRunning());

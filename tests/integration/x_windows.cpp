@@ -228,4 +228,16 @@ int VisibleCursorPixels(::Display* display) {
   return visible;
 }
 
+long LitPixels(::Display* display, Window window, int x, int y, int width, int height) {
+  XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  long lit = 0;
+  for (int row = 0; row < height; row += 2)
+    for (int column = 0; column < width; column += 2)
+      if ((XGetPixel(image, column, row) & 0xFFFFFF) != 0) ++lit;
+  XDestroyImage(image);
+  return lit;
+}
+
 }  // namespace xw

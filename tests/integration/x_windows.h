@@ -74,4 +74,8 @@ bool OnTop(::Display* display, Window window);
 // transparent; -1 when the server cannot tell.
 int VisibleCursorPixels(::Display* display);
 
+// Pixels of the window's rectangle (in its coordinates) that are not black, every second row and
+// column; -1 when it cannot be read.
+long LitPixels(::Display* display, Window window, int x, int y, int width, int height);
+
 }  // namespace xw

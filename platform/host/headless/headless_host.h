@@ -24,6 +24,7 @@ class HeadlessHost : public Host {
   int ScreenHeight() override;
   int ScreenDepth() override;
   int RefreshRate() override { return 60; }
+  Rect PrimaryMonitor() override { return Rect{0, 0, ScreenWidth(), ScreenHeight()}; }
 
   NativeId(CreateWindow)(const WindowSpec& request) override;
   void DestroyWindow(NativeId window) override;

@@ -117,9 +117,9 @@ class X11Host final : public host::Host {
   const char* Name() const override { return "x11"; }
   std::string SessionName() override;
 
-  // The screen of Windows is the primary monitor: its size, with (0, 0) at its corner.
-  int ScreenWidth() override { return primary_.width; }
-  int ScreenHeight() override { return primary_.height; }
+  int ScreenWidth() override { return DisplayWidth(display_, screen_); }
+  int ScreenHeight() override { return DisplayHeight(display_, screen_); }
+  host::Rect PrimaryMonitor() override { return primary_; }
   int ScreenDepth() override { return screenDepth_; }
   int RefreshRate() override;
 
@@ -221,8 +221,7 @@ class X11Host final : public host::Host {
   Window confineWindow_ = 0;
   bool pointerHidden_ = false;  // our windows hide the pointer (one choice for all of them)
   std::optional<host::Rect> confinement_;
-  // The XRandR monitors of the screen, in root coordinates: the primary one (the first when none
-  // is), and the others. Our coordinates are the root's less the primary's corner.
+  // The XRandR monitors of the screen: the primary one (the first when none is), and the others.
   host::Rect primary_;
   std::vector<host::Rect> otherMonitors_;
   std::vector<Window> blackouts_;  // black over the other monitors while a full-screen window shows
@@ -415,14 +414,11 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& request) {
   WakeOnQueued wake(this);
   const bool topLevel = request.parent == 0;
   const Window parent = topLevel ? root_ : static_cast<Window>(request.parent);
-  if (topLevel && request.fullscreen) ReadMonitors();
   host::Rect area = request.area;
-  if (topLevel && request.fullscreen) area = {0, 0, ScreenWidth(), ScreenHeight()};
-  // Where it goes among the root's children.
-  host::Rect placed = area;
-  if (topLevel) {
-    placed.x += primary_.x;
-    placed.y += primary_.y;
+  // A full-screen window covers one monitor: the primary one.
+  if (topLevel && request.fullscreen) {
+    ReadMonitors();
+    area = primary_;
   }
 
   // The parent may be another process's window that is already gone.
@@ -435,8 +431,8 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& request) {
   attributes.border_pixel = 0;
   attributes.event_mask = kEventMask;
   Window window =
-      XCreateWindow(display_, parent, ClampCoordinate(placed.x), ClampCoordinate(placed.y),
-                    ClampExtent(placed.width), ClampExtent(placed.height), 0, CopyFromParent, InputOutput,
+      XCreateWindow(display_, parent, ClampCoordinate(area.x), ClampCoordinate(area.y),
+                    ClampExtent(area.width), ClampExtent(area.height), 0, CopyFromParent, InputOutput,
                     CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
   if (trap.Failed()) return 0;
 
@@ -446,7 +442,7 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& request) {
   ours.topmost = topLevel && request.topmost;
   if (topLevel) {
     ours.area = area;
-    SetTopLevelProperties(window, request, placed);
+    SetTopLevelProperties(window, request, area);
   } else {
     ours.area = ScreenArea(window, 0, 0, area.width, area.height).value_or(area);
     // Child windows carry their class too, so other programs (and tests) can tell them apart.
@@ -570,7 +566,7 @@ std::optional<host::Rect> X11Host::ScreenArea(Window window, int x, int y, int w
   int screenX = 0, screenY = 0;
   Window child = 0;
   if (!XTranslateCoordinates(display_, window, root_, x, y, &screenX, &screenY, &child)) return std::nullopt;
-  return host::Rect{screenX - primary_.x, screenY - primary_.y, width, height};
+  return host::Rect{screenX, screenY, width, height};
 }
 
 void X11Host::DestroyWindow(host::NativeId id) {
@@ -619,15 +615,12 @@ void X11Host::SetArea(host::NativeId id, const host::Rect& area) {
   OurWindow* ours = Find(id);
   if (ours == nullptr) return;
   const auto window = static_cast<Window>(id);
-  host::Rect placed = area;
   if (ours->parent == 0) {
-    placed.x += primary_.x;
-    placed.y += primary_.y;
-    SetSizeHints(window, placed, !ours->fullscreen);
+    SetSizeHints(window, area, !ours->fullscreen);
     ours->area = area;
   }
-  XMoveResizeWindow(display_, window, ClampCoordinate(placed.x), ClampCoordinate(placed.y),
-                    ClampExtent(placed.width), ClampExtent(placed.height));
+  XMoveResizeWindow(display_, window, ClampCoordinate(area.x), ClampCoordinate(area.y),
+                    ClampExtent(area.width), ClampExtent(area.height));
   if (ours->parent != 0) {
     ErrorTrap trap(display_);
     std::optional<host::Rect> screen = ScreenArea(window, 0, 0, area.width, area.height);
@@ -923,10 +916,7 @@ bool X11Host::GetPointer(int* x, int* y) {
   Window rootReturn = 0, child = 0;
   int windowX = 0, windowY = 0;
   unsigned mask = 0;
-  if (!XQueryPointer(display_, root_, &rootReturn, &child, x, y, &windowX, &windowY, &mask)) return false;
-  *x -= primary_.x;
-  *y -= primary_.y;
-  return true;
+  return XQueryPointer(display_, root_, &rootReturn, &child, x, y, &windowX, &windowY, &mask) != False;
 }
 
 bool X11Host::WarpPointer(int x, int y) {
@@ -937,7 +927,7 @@ bool X11Host::WarpPointer(int x, int y) {
     x = std::clamp(x, confinement_->x, confinement_->x + confinement_->width - 1);
     y = std::clamp(y, confinement_->y, confinement_->y + confinement_->height - 1);
   }
-  XWarpPointer(display_, None, root_, 0, 0, 0, 0, x + primary_.x, y + primary_.y);
+  XWarpPointer(display_, None, root_, 0, 0, 0, 0, x, y);
   XFlush(display_);
   return !lost_;
 }
@@ -956,10 +946,9 @@ void X11Host::ConfinePointer(const host::Rect* area) {
   if (area != nullptr && area->width > 0 && area->height > 0) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    confineWindow_ = XCreateWindow(display_, root_, ClampCoordinate(area->x + primary_.x),
-                                   ClampCoordinate(area->y + primary_.y), ClampExtent(area->width),
-                                   ClampExtent(area->height), 0, 0, InputOnly, CopyFromParent,
-                                   CWOverrideRedirect, &attributes);
+    confineWindow_ = XCreateWindow(display_, root_, ClampCoordinate(area->x), ClampCoordinate(area->y),
+                                   ClampExtent(area->width), ClampExtent(area->height), 0, 0, InputOnly,
+                                   CopyFromParent, CWOverrideRedirect, &attributes);
     // At the bottom of the stack, so that it takes no input from the windows above it.
     XMapWindow(display_, confineWindow_);
     XLowerWindow(display_, confineWindow_);
@@ -1146,7 +1135,7 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
       std::optional<host::Rect> area;
       if (configure.send_event || (ours.parent == 0 && !ours.reparented)) {
         // Relative to the root (a window manager's own notice is too): the event tells all.
-        area = host::Rect{x - primary_.x, y - primary_.y, configure.width, configure.height};
+        area = host::Rect{x, y, configure.width, configure.height};
       } else {
         ErrorTrap trap(display_);
         area = ours.parent != 0 ? ScreenArea(ours.parent, x, y, configure.width, configure.height)
