@@ -52,6 +52,7 @@ enum class EventType {
   CloseRequest,  // the desktop's close button
   Exposed,       // the window must be drawn again
   Destroyed,     // the native window is gone (for instance a foreign parent took it down)
+  PointerOver,   // the window appeared under the pointer, which has not moved: it chooses the cursor
 };
 
 struct Event {

@@ -278,6 +278,10 @@ void HandleHostEvent(const host::Event& e) {
     case host::EventType::Exposed:
       Invalidate(w, nullptr, true);
       break;
+    case host::EventType::PointerOver:
+      if (CaptureWindow() == nullptr)
+        Send(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      break;
     case host::EventType::Destroyed:
       break;
   }

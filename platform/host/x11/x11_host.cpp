@@ -1167,6 +1167,25 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
       out->push_back(event);
       return;
     }
+    case MapNotify: {
+      // A window that appears under the pointer chooses the cursor at once, as on Windows, not
+      // at the next move.
+      const Window window = xevent.xmap.window;
+      if (xevent.xmap.event != window || !windows_.contains(window)) return;
+      Window rootReturn = 0, child = 0;
+      int rootX = 0, rootY = 0, x = 0, y = 0;
+      unsigned mask = 0;
+      XWindowAttributes attributes{};
+      ErrorTrap trap(display_);
+      if (!XQueryPointer(display_, window, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask) ||
+          !XGetWindowAttributes(display_, window, &attributes) || x < 0 || y < 0 || x >= attributes.width ||
+          y >= attributes.height)
+        return;
+      event.type = host::EventType::PointerOver;
+      event.window = window;
+      out->push_back(event);
+      return;
+    }
     case Expose:
       if (xevent.xexpose.count != 0 || !windows_.contains(xevent.xexpose.window)) return;
       event.type = host::EventType::Exposed;
