@@ -39,9 +39,7 @@ class MonitorsTest : public ProgramTest {
 
 TEST_F(MonitorsTest, TheShowFillsThePrimaryMonitorAndTheOthersGoBlack) {
   ::Display* x = other_->display();
-  Process::Options options;
-  options.env = {"DISPLAY=" + other_->Name()};
-  Process& program = Start({"/s"}, options);
+  Process& program = Start({"/s"}, {"DISPLAY=" + other_->Name()});
   Window window = WaitForWindow(x, kClassName, kWindowTitle, kStartUp);
   ASSERT_NE(window, None);
   std::optional<xw::Geometry> g = xw::GeometryOf(x, window);

@@ -15,9 +15,7 @@ TEST_F(SessionTest, ShowsOnTwoDisplaysBothRun) {
   ASSERT_NE(other.display(), nullptr) << "no second Xvfb";
   Process& first = Start({"/s"});
   ASSERT_NE(ProgramWindow(), None);
-  Process::Options options;
-  options.env = {"DISPLAY=" + other.Name()};
-  Process& second = Start({"/s"}, options);
+  Process& second = Start({"/s"}, {"DISPLAY=" + other.Name()});
   EXPECT_NE(WaitForWindow(other.display(), kClassName, kWindowTitle, kStartUp), None)
       << "no show on " << other.Name();
   EXPECT_TRUE(second.KeepsRunning(kGrace));
