@@ -79,7 +79,13 @@ int ReadRunMode(const char* commandLine) {
     const char* number = std::strlen(CommandLine) > 3 ? CommandLine + 3 : "";
     HWND handle = reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::strtol(number, nullptr, 10)));
     PreviewParent = GetWindow(handle, GW_HWNDFIRST);
-    if (PreviewParent == nullptr) return 0;
+    if (PreviewParent == nullptr) {
+      char text[96];
+      std::snprintf(text, sizeof text, "Quillamorvestane: the preview window %ld does not exist\n",
+                    static_cast<long>(reinterpret_cast<LONG_PTR>(handle)));
+      OutputDebugStringA(text);
+      return 0;
+    }
     RECT client;
     GetClientRect(PreviewParent, &client);
     PreviewWidth = client.right - client.left;
@@ -139,7 +145,10 @@ void InitApp() {
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd) {
   char name[32];
   zoSystem::CopyText(name, sizeof name, WindowName);
-  if (!zoSystem::CheckInstance(name)) return 0;
+  if (!zoSystem::CheckInstance(name)) {
+    OutputDebugStringA("Quillamorvestane: another instance is already running\n");
+    return 0;
+  }
   if (!ReadRunMode(lpCmdLine)) return 0;
   RegisterWindowClass(hInstance);
   ReadSettings();

@@ -79,10 +79,11 @@ HBITMAP LoadBitmapResource(const char* name) {
 // the program first, then the bitmap resource. 1 when the entry has its picture.
 int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFormat) {
   char path[256];
-  zoSystem::CopyText(path, sizeof path, zoSystem::GetModulePath(0));
-  zoSystem::AppendText(path, sizeof path, name);
   DWORD adjustments = type == SpriteTexture ? TextureAdjustments() : 0;
-  sprite.surface = LoadBitmapSurface(path, &sprite.width, &sprite.height, type, adjustments);
+  // A path that does not fit names no file (a cut one would be another file).
+  sprite.surface = zoSystem::BuildPath(path, sizeof path, 0, name)
+                       ? LoadBitmapSurface(path, &sprite.width, &sprite.height, type, adjustments)
+                       : nullptr;
   if (sprite.surface != nullptr) {
     zoDraw::ApplyKeySetting(sprite);
     return 1;
@@ -93,7 +94,8 @@ int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFor
   GetObjectA(bitmap, sizeof info, &info);
   DDSURFACEDESC2 desc;
   DescribeSurface(desc, info.bmWidth, info.bmHeight, type, adjustments);
-  if (type == SpriteTexture && useAlphaFormat && zoDraw::AlphaTextureRequest && zo4D::AlphaTextureFormat >= 0) {
+  if (type == SpriteTexture && useAlphaFormat && zoDraw::AlphaTextureRequest &&
+      zo4D::AlphaTextureFormat >= 0) {
     desc.dwFlags |= DDSD_PIXELFORMAT;
     desc.ddpfPixelFormat = zo4D::TextureFormatList[zo4D::AlphaTextureFormat];
   }
@@ -136,7 +138,8 @@ void FreeEntry(SpriteObject& sprite) {
 
 }  // namespace
 
-HRESULT CopyBitmapToSurface(IDirectDrawSurface7* surface, HBITMAP bitmap, int x, int y, int width, int height) {
+HRESULT CopyBitmapToSurface(IDirectDrawSurface7* surface, HBITMAP bitmap, int x, int y, int width,
+                            int height) {
   if (surface == nullptr || bitmap == nullptr) return E_FAIL;
   surface->Restore();
   HDC memory = CreateCompatibleDC(nullptr);
@@ -194,8 +197,10 @@ HRESULT SetSurfaceColorKey(IDirectDrawSurface7* surface, COLORREF colour) {
   return surface->SetColorKey(DDCKEY_SRCBLT, &key);
 }
 
-IDirectDrawSurface7* LoadBitmapSurface(const char* path, WORD* width, WORD* height, int type, DWORD adjustments) {
-  HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(AppInstance, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+IDirectDrawSurface7* LoadBitmapSurface(const char* path, WORD* width, WORD* height, int type,
+                                       DWORD adjustments) {
+  HBITMAP bitmap =
+      static_cast<HBITMAP>(LoadImageA(AppInstance, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (bitmap == nullptr)
     bitmap = static_cast<HBITMAP>(
         LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
@@ -306,14 +311,18 @@ void SetKeyColor(COLORREF colour) {
   KeyFromPixel = 0;
 }
 
-void SetKeyFromPixel() { KeyFromPixel = 1; }
+void SetKeyFromPixel() {
+  KeyFromPixel = 1;
+}
 
 HRESULT SetObjectKey(int index, COLORREF colour) {
   SpriteTable[index].colorKey = static_cast<int>(colour);
   return SetSurfaceColorKey(SpriteTable[index].surface, colour);
 }
 
-HRESULT SetObjectKeyFromPixel(int index) { return SetObjectKey(index, static_cast<COLORREF>(-1)); }
+HRESULT SetObjectKeyFromPixel(int index) {
+  return SetObjectKey(index, static_cast<COLORREF>(-1));
+}
 
 HRESULT CopyColorKey(int destination, int source) {
   DDCOLORKEY key;

@@ -60,6 +60,7 @@ enum class EventType {
   CloseRequest,  // the desktop's close button
   Exposed,       // the window must be drawn again
   Destroyed,     // the native window is gone (for instance a foreign parent took it down)
+  PointerOver,   // the window appeared under the pointer, which has not moved: it chooses the cursor
 };
 
 struct Event {
@@ -85,12 +86,18 @@ class Host {
  public:
   virtual ~Host() = default;
   virtual const char* Name() const = 0;
+  // The login session this process runs in, as a name of letters, digits and ._- only: the same
+  // for every process on the same display, different for different displays.
+  virtual std::string SessionName() = 0;
 
   // The screen.
   virtual int ScreenWidth() = 0;
   virtual int ScreenHeight() = 0;
   virtual int ScreenDepth() = 0;
   virtual int RefreshRate() = 0;
+  // The monitor that a full-screen window covers (the primary one), in screen coordinates; the
+  // whole screen when there is one monitor.
+  virtual Rect PrimaryMonitor() = 0;
 
   // Our own windows. CreateWindow gives 0 on failure. New windows start hidden. (The name is
   // in parentheses because <windows.h> defines CreateWindow as a macro.)

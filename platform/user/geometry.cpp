@@ -121,10 +121,8 @@ bool CoversScreen(const Window& w) {
 }
 
 host::Rect HostAreaFor(const Window& w) {
-  if (!IsChild(w) && w.fullscreen) {
-    host::Host& h = host::Current();
-    return host::Rect{0, 0, h.ScreenWidth(), h.ScreenHeight()};
-  }
+  // A full-screen window covers its monitor.
+  if (!IsChild(w) && w.fullscreen) return host::Current().PrimaryMonitor();
   RECT c = ClientRectIn(w);
   if (!IsChild(w)) return display_mode::ToHost(c);
   POINT base{0, 0};

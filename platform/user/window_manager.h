@@ -168,6 +168,9 @@ POINT LastCursor();
 
 // --- Cursor (cursor.cpp) -----------------------------------------------------------------------
 void ApplyCursorTo(Window* w);
+// The cursor's confinement leaves the host while another program is active, and comes back.
+void SuspendCursorClip();
+void ResumeCursorClip();
 
 // --- Painting (paint.cpp) ----------------------------------------------------------------------
 void Invalidate(Window* w, const RECT* rect, bool erase);

@@ -21,8 +21,9 @@ class Present : public DisplayTest {
     DDBLTFX fx = {};
     fx.dwSize = sizeof fx;
     fx.dwFillColor = pixel;
-    ASSERT_EQ(zoDraw::SpriteTable[index].surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx),
-              DD_OK);
+    ASSERT_EQ(
+        zoDraw::SpriteTable[index].surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx),
+        DD_OK);
   }
   // What a screen capture through GDI sees at (x, y) of the screen: a BitBlt from the screen DC.
   static COLORREF ScreenCapturePixel(int x, int y) {
@@ -140,7 +141,7 @@ TEST_F(Present, ClippedCopiesStayInsideTheClipWindow) {
     int x, y;
     int inX, inY, outX, outY;
   } cases[] = {
-      {90, 90, 100, 100, 99, 99},     // over the top-left corner
+      {90, 90, 100, 100, 99, 99},      // over the top-left corner
       {190, 190, 199, 199, 200, 200},  // over the bottom-right corner
       {150, 95, 150, 100, 150, 99},    // over the top edge
       {95, 150, 100, 150, 99, 150},    // over the left edge
@@ -193,13 +194,10 @@ TEST_F(Present, TransitionTypesCopyTheirPartOfTheStoredScreen) {
     int x, y;
     DWORD expected;
   } cases[] = {
-      {11, 4, 255, 10, 0xFFFF},  // columns 0 to 255 at step 4
-      {11, 4, 256, 10, 0},
-      {12, 4, 447, 10, 0},  // from column 448 on
-      {12, 4, 448, 10, 0xFFFF},
-      {1, 1, 10, 5, 0},  // step 1: every row is a multiple of 1
-      {1, 10, 10, 5, 0xFFFF},
-      {1, 10, 10, 10, 0},
+      {11, 4, 255, 10, 0xFFFF},                       // columns 0 to 255 at step 4
+      {11, 4, 256, 10, 0},      {12, 4, 447, 10, 0},  // from column 448 on
+      {12, 4, 448, 10, 0xFFFF}, {1, 1, 10, 5, 0},     // step 1: every row is a multiple of 1
+      {1, 10, 10, 5, 0xFFFF},   {1, 10, 10, 10, 0},
   };
   for (const Case& c : cases) {
     FillBack(0);
@@ -226,8 +224,8 @@ TEST_F(Present, ThePreviewShowsTheFrameShrunkOrItsCorner) {
   PreviewWidth = 160;
   PreviewHeight = 120;
   FullScreen = 0;
-  MainWindow = CreateWindowExA(0, "DEFAULT", "Quillamorvestane", WS_CHILD, 0, 0, 160, 120, host, nullptr, nullptr,
-                               nullptr);
+  MainWindow = CreateWindowExA(0, "DEFAULT", "Quillamorvestane", WS_CHILD, 0, 0, 160, 120, host, nullptr,
+                               nullptr, nullptr);
   ShowWindow(MainWindow, SW_SHOW);
   ClientX = 200;
   ClientY = 100;
@@ -257,8 +255,8 @@ TEST_F(Present, APreviewLargerThanTheFrameGetsTheWholeFrameStretched) {
   PreviewWidth = 1280;
   PreviewHeight = 960;
   FullScreen = 0;
-  MainWindow = CreateWindowExA(0, "DEFAULT", "Quillamorvestane", WS_CHILD, 0, 0, 1280, 960, host, nullptr, nullptr,
-                               nullptr);
+  MainWindow = CreateWindowExA(0, "DEFAULT", "Quillamorvestane", WS_CHILD, 0, 0, 1280, 960, host, nullptr,
+                               nullptr, nullptr);
   ShowWindow(MainWindow, SW_SHOW);
   ASSERT_EQ(zoDraw::Screen(640, 480, 1), 1);
   FillBack(0);
@@ -272,6 +270,47 @@ TEST_F(Present, APreviewLargerThanTheFrameGetsTheWholeFrameStretched) {
   EXPECT_EQ(frame.pixels[480 * 1280 + 600] & 0xFFFFFF, 0u);
   EXPECT_EQ(frame.pixels[480 * 1280 + 700] & 0xFFFFFF, 0xFF0000u);
 }
+
+// A preview window of another shape than the frame gets the whole frame with its 4:3 shape kept,
+// centred, with black bars beside it or above and below it (the full-screen run shows it so too).
+struct PreviewShape {
+  int width, height;  // the host's window
+  int x, y, w, h;     // where the picture goes in it
+  friend void PrintTo(const PreviewShape& c, std::ostream* out) { *out << c.width << "x" << c.height; }
+};
+
+class PreviewInAWindow : public DisplayTest, public ::testing::WithParamInterface<PreviewShape> {};
+
+TEST_P(PreviewInAWindow, KeepsThePicturesShape) {
+  const PreviewShape& c = GetParam();
+  HWND host = pt::CreateForeignWindow(0, 0, c.width, c.height);
+  PreviewMode = 1;
+  PreviewParent = host;
+  PreviewWidth = c.width;
+  PreviewHeight = c.height;
+  FullScreen = 0;
+  MainWindow = CreateWindowExA(0, "DEFAULT", "Quillamorvestane", WS_CHILD, 0, 0, c.width, c.height, host,
+                               nullptr, nullptr, nullptr);
+  ShowWindow(MainWindow, SW_SHOW);
+  ASSERT_EQ(zoDraw::Screen(640, 480, 1), 1);
+  FillBack(0xFFFFFF);
+  zoDraw::Present();
+  pt::PresentedFrame frame;
+  ASSERT_TRUE(pt::CaptureWindow(MainWindow, &frame));
+  ASSERT_EQ(frame.width, c.width);
+  ASSERT_EQ(frame.height, c.height);
+  for (int y = 0; y < c.height; y += 3)
+    for (int x = 0; x < c.width; x += 3) {
+      bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+      ASSERT_EQ((frame.pixels[y * c.width + x] & 0xFFFFFF) != 0, inside) << x << ", " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PreviewInAWindow,
+                         ::testing::Values(PreviewShape{320, 180, 40, 0, 240, 180},    // pillarbox, shrunk
+                                           PreviewShape{200, 300, 0, 75, 200, 150},    // letterbox, shrunk
+                                           PreviewShape{1280, 720, 160, 0, 960, 720},  // stretched
+                                           PreviewShape{160, 120, 0, 0, 160, 120}));   // no bars
 
 TEST_F(Present, RestoreBringsFilePicturesBackAndLeavesBlanksBlank) {
   ASSERT_EQ(StartFullScreen(), 1);

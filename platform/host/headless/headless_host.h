@@ -20,10 +20,12 @@ class HeadlessHost : public Host {
   ~HeadlessHost() override;
 
   const char* Name() const override { return "headless"; }
+  std::string SessionName() override { return "headless"; }
   int ScreenWidth() override;
   int ScreenHeight() override;
   int ScreenDepth() override;
   int RefreshRate() override { return 60; }
+  Rect PrimaryMonitor() override { return Rect{0, 0, ScreenWidth(), ScreenHeight()}; }
 
   NativeId(CreateWindow)(const WindowSpec& request) override;
   void DestroyWindow(NativeId window) override;
