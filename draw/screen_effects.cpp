@@ -73,7 +73,7 @@ int Filter(bool fire, const int (&fade)[3], int x, int y, int width, int height)
 }
 
 // The rectangle enlarged `factor` times into internal sprite 0 and copied back to (x, y). Sparse
-// zooms leave every other column of each block black.
+// zooms write only every other column of each block; the columns between keep what sprite 0 held.
 int Zoom(int factor, int x, int y, int width, int height, int sparse) {
   PixelLock back, work;
   if (!LockPixels(BackSurface, &back)) return 0;
@@ -92,7 +92,7 @@ int Zoom(int factor, int x, int y, int width, int height, int sparse) {
         const WORD p = back.bits[(y + r) * back.pitch + x + k];
         for (int by = 0; by < factor; ++by) {
           WORD* block = work.bits + (factor * r + by) * work.pitch + factor * k;
-          for (int bx = 0; bx < factor; ++bx) block[bx] = sparse && (bx & 1) ? 0 : p;
+          for (int bx = 0; bx < factor; bx += sparse ? 2 : 1) block[bx] = p;
         }
       }
   UnlockPixels(work);

@@ -142,8 +142,11 @@ TEST_F(Effects, ZoomsEnlargeThroughTheWorkBufferAndStayOnTheScreen) {
       {2, 0, {W - 30, H - 20, 60, 50}, {0, 0, W, H}}, {2, 0, {-20, -10, 60, 50}, {0, 0, W, H}},
       {2, 1, {0, 0, W, H}, {0, 0, W, H}},       {4, 0, {-100, -100, 5000, 5000}, {0, 0, W, H}},
   };
+  // What the work buffer held before: a sparse zoom leaves it between the pixels it writes.
+  const Image work = RandomImage(W, H, 43, 0);
   for (const Case& c : cases) {
     SetBack(back);
+    Write(zoDraw::SpriteTable[0].surface, work);
     pixels::SetClip(c.clip);
     ASSERT_EQ(c.factor == 2 ? zoDraw::Zoom2(c.r.x, c.r.y, c.r.w, c.r.h, c.sparse)
                             : zoDraw::Zoom4(c.r.x, c.r.y, c.r.w, c.r.h, c.sparse),
@@ -157,8 +160,8 @@ TEST_F(Effects, ZoomsEnlargeThroughTheWorkBufferAndStayOnTheScreen) {
       for (int j = 0; j < a.height; ++j)
         for (int i = 0; i < a.width; ++i) {
           int zx = a.left + i, zy = a.top + j;
-          bool blank = c.sparse && (zx % c.factor) % 2 == 1;
-          want.at(a.x + i, a.y + j) = blank ? 0 : back.at(r.x + zx / c.factor, r.y + zy / c.factor);
+          bool skipped = c.sparse && (zx % c.factor) % 2 == 1;
+          want.at(a.x + i, a.y + j) = skipped ? work.at(zx, zy) : back.at(r.x + zx / c.factor, r.y + zy / c.factor);
         }
     }
     ASSERT_EQ(FirstDifference(Back(), want), "") << c.factor << " at " << c.r.x << ", " << c.r.y;
