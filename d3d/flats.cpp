@@ -187,4 +187,10 @@ int LoadTexture(const char* name, int alpha) {
 
 int SwapTexture(const char* name, int index) { return zoDraw::SwapObject(name, index, SpriteTexture); }
 
+void SetTexturePack(const char* name) { zoDraw::SetPackFile(name); }
+
+int LoadTexturePack(const char* name) { return zoDraw::LoadPack(name, SpriteTexture); }
+
+int SwapTexturePack(const char* name, int index) { return zoDraw::SwapPack(name, index, SpriteTexture); }
+
 }  // namespace zo4D

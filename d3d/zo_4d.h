@@ -119,6 +119,9 @@ void RecreateVertexBuffers();
 int CreateTexture(int width, int height);
 int LoadTexture(const char* name, int alpha);
 int SwapTexture(const char* name, int index);
+void SetTexturePack(const char* name);
+int LoadTexturePack(const char* name);
+int SwapTexturePack(const char* name, int index);
 
 // Flats and drawing.
 namespace Flat {

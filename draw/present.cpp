@@ -201,7 +201,10 @@ void RestoreAll() {
     SetKeyColor(static_cast<COLORREF>(sprite.colorKey));
     char name[32];
     zoSystem::CopyText(name, sizeof name, sprite.name);
-    SwapObject(name, i, sprite.reloadType);
+    if (sprite.fromPack == 1)
+      SwapPack(name, i, sprite.reloadType);
+    else
+      SwapObject(name, i, sprite.reloadType);
   }
 }
 

@@ -75,16 +75,6 @@ HBITMAP LoadBitmapResource(const char* name) {
   return static_cast<HBITMAP>(LoadImageA(AppInstance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
-void ApplyKeySetting(SpriteObject& sprite) {
-  if (KeyFromPixel) {
-    SetSurfaceColorKey(sprite.surface, static_cast<COLORREF>(-1));
-    sprite.colorKey = -1;
-  } else {
-    SetSurfaceColorKey(sprite.surface, KeyColour);
-    sprite.colorKey = static_cast<int>(KeyColour);
-  }
-}
-
 // Steps shared by LoadObject and SwapObject once the entry holds its name: the file beside
 // the program first, then the bitmap resource. 1 when the entry has its picture.
 int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFormat) {
@@ -94,7 +84,7 @@ int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFor
   DWORD adjustments = type == SpriteTexture ? TextureAdjustments() : 0;
   sprite.surface = LoadBitmapSurface(path, &sprite.width, &sprite.height, type, adjustments);
   if (sprite.surface != nullptr) {
-    ApplyKeySetting(sprite);
+    zoDraw::ApplyKeySetting(sprite);
     return 1;
   }
   HBITMAP bitmap = LoadBitmapResource(name);
@@ -115,7 +105,7 @@ int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFor
     return 0;
   }
   CopyBitmapToSurface(sprite.surface, bitmap, 0, 0, 0, 0);
-  ApplyKeySetting(sprite);
+  zoDraw::ApplyKeySetting(sprite);
   DeleteObject(bitmap);
   return 1;
 }
@@ -252,17 +242,26 @@ int LoadObject(const char* name, int type) {
 int CreateObject(int width, int height, int type) {
   int index = ClaimEntry("*", type);
   if (index == 0) return ReportError("zoDraw::CreateObject", "オブジェクト数が多過ぎます");
+  if (CreateBlank(index, width, height, type)) return index;
+  FreeEntry(SpriteTable[index]);
+  return ReportError("zoDraw::CreateObject", "スプライトを作成できません");
+}
+
+int CreateBlank(int index, int width, int height, int type) {
   SpriteObject& sprite = SpriteTable[index];
   DDSURFACEDESC2 desc;
   DescribeSurface(desc, width, height, type, type == SpriteTexture ? TextureAdjustments() : 0);
+  zoSystem::CopyText(sprite.name, sizeof sprite.name, "*");
+  sprite.fromPack = 0;
+  sprite.reloadType = 2;
   sprite.width = static_cast<WORD>(desc.dwWidth);
   sprite.height = static_cast<WORD>(desc.dwHeight);
   if (FAILED(DirectDraw->CreateSurface(&desc, &sprite.surface, nullptr))) {
-    FreeEntry(sprite);
-    return ReportError("zoDraw::CreateObject", "スプライトを作成できません");
+    sprite.surface = nullptr;
+    return 0;
   }
   ApplyKeySetting(sprite);
-  return index;
+  return 1;
 }
 
 int SwapObject(const char* name, int index, int type) {
@@ -290,6 +289,16 @@ void ReleaseObject(int index) {
   sprite.colorKey = 0;
   sprite.width = 0;
   sprite.height = 0;
+}
+
+void ApplyKeySetting(SpriteObject& sprite) {
+  if (KeyFromPixel) {
+    SetSurfaceColorKey(sprite.surface, static_cast<COLORREF>(-1));
+    sprite.colorKey = -1;
+  } else {
+    SetSurfaceColorKey(sprite.surface, KeyColour);
+    sprite.colorKey = static_cast<int>(KeyColour);
+  }
 }
 
 void SetKeyColor(COLORREF colour) {

@@ -1,4 +1,4 @@
-// fuzz_host.cpp -- the program folder and the sound layer of a fuzz target's process.
+// fuzz_host.cpp -- the program folder and the sound layer or display of a fuzz target's process.
 #include "fuzz/fuzz_host.h"
 
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "draw/zo_draw.h"
 #include "platform/testing.h"
 #include "sound/zo_sound.h"
 #include "system/zo_system.h"
@@ -32,24 +33,41 @@ const fs::path& Folder() {
   return folder;
 }
 
-}  // namespace
-
-void Start() {
+// The headless platform with its program folder, silent error boxes and one window.
+void StartPlatform(int width, int height) {
   setenv("ZO_HOST", "headless", 1);
+  AppInstance = GetModuleHandleA(nullptr);
   pt::SetModuleFileName(pt::WindowsPathOf((Folder() / "quillamorvestane").string()));
   pt::SetMessageBoxResponder([](const pt::MessageBoxCall&) { return IDOK; });
   pt::UseAudioOutput(pt::AudioOutput::Capture);
   WNDCLASSA wc = {};
   wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "FuzzSound";
+  wc.lpszClassName = "Fuzz";
   RegisterClassA(&wc);
   MainWindow =
-      CreateWindowExA(0, "FuzzSound", "fuzz", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+      CreateWindowExA(0, "Fuzz", "fuzz", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void Start() {
+  StartPlatform(10, 10);
   if (zoSound::Init() != 1) {
     std::fprintf(stderr, "fuzz: the sound layer did not start\n");
     std::abort();
   }
   zoSound::EmptyTable();
+}
+
+void StartDisplay(int depth) {
+  StartPlatform(640, 480);
+  ShowWindow(MainWindow, SW_SHOW);
+  FullScreen = 1;
+  zoDraw::SetDepth(depth, 0, 0);
+  if (zoDraw::Screen(640, 480, 1) != 1) {
+    std::fprintf(stderr, "fuzz: the display did not start\n");
+    std::abort();
+  }
 }
 
 void WriteInput(const std::string& name, const uint8_t* data, size_t size) {

@@ -9,6 +9,7 @@
 #include "host/host.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ddraw {
 
@@ -58,6 +59,11 @@ void RememberShown(const Surface& primary, HWND window, bool fullScreen) {
   DeferScreenPicture(PaintLastShown);
 }
 
+std::function<void()>& PresentedCallback() {
+  static std::function<void()> callback;
+  return callback;
+}
+
 }  // namespace
 
 void PrimaryGoing(const Surface& primary) {
@@ -66,6 +72,10 @@ void PrimaryGoing(const Surface& primary) {
 
 const PresentedRecord& LastPresented() {
   return Record();
+}
+
+void SetPresentedCallback(std::function<void()> callback) {
+  PresentedCallback() = std::move(callback);
 }
 
 void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView& screen) {
@@ -88,6 +98,7 @@ void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView
                           record.frame.width * 4};
   host.PresentImage(window, image,
                     host::Rect{record.dest.left, record.dest.top, record.frame.width, record.frame.height});
+  if (PresentedCallback()) PresentedCallback()();
 }
 
 void PresentPrimary(const Surface& primary) {
