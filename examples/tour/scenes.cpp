@@ -8,6 +8,10 @@ const TourScene Scenes[] = {
     // Pictures: packs, software blits, screen effects.
 
     // 3D: primitives, lights, transforms.
+    {"primitives", "Primitives, lit and turning", OpenPrimitives, DrawPrimitives, ClosePrimitives, 30},
+    {"lights", "Directional, point and spot lights", OpenLights, DrawLights, CloseLights, 30},
+    {"sphere", "A lit, textured sphere", OpenSphere, DrawSphere, CloseSphere, 30},
+    {"colorkey", "A colour-keyed texture", OpenColorKey, DrawColorKey, CloseColorKey, 30},
 
     // Sound: streams, playback controls, echo.
 

@@ -37,3 +37,29 @@ int WriteBackBufferPng(const char* path);
 int OpenContents();
 void DrawContents();
 void CloseContents();
+
+// What the 3D scenes share (space.cpp). The camera at (x, y, z) looking along +z, tilted down by
+// `down` radians; an object
+// turned by yaw about y, then by pitch about x, then placed at (x, y, z); an object's material
+// handed to the device; a texture of the given size painted texel by texel (its SpriteTable
+// index, 0 when it cannot be made); world, view and the render states the scenes change put
+// back as the tour starts with them.
+void LookFrom(float x, float y, float z, float down);
+void PlaceObject(float yaw, float pitch, float x, float y, float z);
+void UseMaterialOf(int object);
+int PaintTexture(int width, int height, COLORREF (*colour)(int x, int y));
+void ResetSpace();
+
+// 3D: primitives, lights, transforms.
+int OpenPrimitives();
+void DrawPrimitives();
+void ClosePrimitives();
+int OpenLights();
+void DrawLights();
+void CloseLights();
+int OpenSphere();
+void DrawSphere();
+void CloseSphere();
+int OpenColorKey();
+void DrawColorKey();
+void CloseColorKey();
