@@ -49,11 +49,13 @@ function(zo_program_resources target)
     DEPENDS ${pictures})
 endfunction()
 
-# zo_program(target): what makes `target` the program besides the system: the process entry and
-# the resources. Ours: the platform's entry calls WinMain with the command line, and tools/rc
-# compiles the script. The Windows program: the C runtime calls WinMain, the toolchain's windres
-# compiles the same script (in UTF-8, code page 65001), and the file is a screensaver.
+# zo_program(target [CONSOLE]): what makes `target` the program besides the system: the process
+# entry and the resources. Ours: the platform's entry calls WinMain with the command line, and
+# tools/rc compiles the script. The Windows program: the C runtime calls WinMain, the toolchain's
+# windres compiles the same script (in UTF-8, code page 65001), and the file is a screensaver.
+# CONSOLE: a program of the console subsystem, whose own main is the entry on both sides.
 function(zo_program target)
+  cmake_parse_arguments(P "CONSOLE" "" "" ${ARGN})
   if(WIN32)
     set(script ${PROJECT_SOURCE_DIR}/resources/quillamorvestane.rc)
     file(GLOB pictures ${PROJECT_SOURCE_DIR}/resources/art/*)
@@ -61,11 +63,15 @@ function(zo_program target)
     set_source_files_properties(${script} PROPERTIES
       COMPILE_OPTIONS "--codepage=65001;-I${PROJECT_SOURCE_DIR}/resources;-I${PROJECT_SOURCE_DIR}/resources/art"
       OBJECT_DEPENDS "${pictures};${PROJECT_SOURCE_DIR}/resources/resource.h")
-    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON SUFFIX .scr)
-    # WinMain sits in a library that the linker reads before the runtime's main asks for it.
-    target_link_options(${target} PRIVATE -Wl,--undefined=_WinMain@16)
+    if(NOT P_CONSOLE)
+      set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON SUFFIX .scr)
+      # WinMain sits in a library that the linker reads before the runtime's main asks for it.
+      target_link_options(${target} PRIVATE -Wl,--undefined=_WinMain@16)
+    endif()
   else()
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:platform_entry>)
+    if(NOT P_CONSOLE)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:platform_entry>)
+    endif()
     zo_program_resources(${target})
   endif()
 endfunction()

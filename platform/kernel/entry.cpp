@@ -36,12 +36,7 @@ void AppendArgument(std::string& line, const std::string& arg) {
 
 }  // namespace
 
-// Both weak: a program with a main of its own (a console program) keeps it and needs no WinMain,
-// though it is linked with this entry as every program is.
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd)
-    __attribute__((weak));
-
-__attribute__((weak)) int main(int argc, char** argv) {
+int main(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) AppendArgument(line, cp932::FromUtf8(argv[i]));
   return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
