@@ -49,13 +49,11 @@ function(zo_program_resources target)
     DEPENDS ${pictures})
 endfunction()
 
-# zo_program(target [CONSOLE]): what makes `target` the program besides the system: the process
-# entry and the resources. Ours: the platform's entry calls WinMain with the command line, and
-# tools/rc compiles the script. The Windows program: the C runtime calls WinMain, the toolchain's
-# windres compiles the same script (in UTF-8, code page 65001), and the file is a screensaver.
-# CONSOLE: a program of the console subsystem, whose own main is the entry on both sides.
+# zo_program(target): what makes `target` the program besides the system: the process entry and
+# the resources. Ours: the platform's entry calls WinMain with the command line, and tools/rc
+# compiles the script. The Windows program: the C runtime calls WinMain, the toolchain's windres
+# compiles the same script (in UTF-8, code page 65001), and the file is a screensaver.
 function(zo_program target)
-  cmake_parse_arguments(P "CONSOLE" "" "" ${ARGN})
   if(WIN32)
     set(script ${PROJECT_SOURCE_DIR}/resources/quillamorvestane.rc)
     file(GLOB pictures ${PROJECT_SOURCE_DIR}/resources/art/*)
@@ -63,15 +61,13 @@ function(zo_program target)
     set_source_files_properties(${script} PROPERTIES
       COMPILE_OPTIONS "--codepage=65001;-I${PROJECT_SOURCE_DIR}/resources;-I${PROJECT_SOURCE_DIR}/resources/art"
       OBJECT_DEPENDS "${pictures};${PROJECT_SOURCE_DIR}/resources/resource.h")
-    if(NOT P_CONSOLE)
-      set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON SUFFIX .scr)
-      # WinMain sits in a library that the linker reads before the runtime's main asks for it.
-      target_link_options(${target} PRIVATE -Wl,--undefined=_WinMain@16)
-    endif()
+    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON SUFFIX .scr)
+    # WinMain sits in a library that the linker reads before the runtime's main asks for it.
+    target_link_options(${target} PRIVATE -Wl,--undefined=_WinMain@16)
   else()
-    if(NOT P_CONSOLE)
-      target_sources(${target} PRIVATE $<TARGET_OBJECTS:platform_entry>)
-    endif()
+    # A Windows program's entry: main, which calls WinMain. (Programs with a main of their own
+    # link the entry library instead, which then gives them nothing.)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:platform_entry>)
     zo_program_resources(${target})
   endif()
 endfunction()

@@ -14,8 +14,13 @@ const TourScene Scenes[] = {
     {"colorkey", "A colour-keyed texture", OpenColorKey, DrawColorKey, CloseColorKey, 30},
 
     // Sound: streams, playback controls, echo.
+    {"stream", "A stream and its ring buffer", OpenStream, DrawStream, CloseStream, 270},
+    {"echo", "Echo swept left and right", OpenEcho, DrawEcho, CloseEcho, 200},
 
     // Text and input: formatted text, reveal, joystick.
+    {"reveal", "Formatted text revealed in a text window", OpenReveal, DrawReveal, CloseReveal, 420},
+    {"smooth", "Smooth double-size text over any background", OpenSmooth, DrawSmooth, CloseSmooth, 2},
+    {"joystick", "Joystick: positions, directions, edges, holds", OpenJoystick, DrawJoystick, CloseJoystick, 2},
 };
 
 const int SceneTotal = sizeof Scenes / sizeof Scenes[0];

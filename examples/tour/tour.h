@@ -63,3 +63,30 @@ void CloseSphere();
 int OpenColorKey();
 void DrawColorKey();
 void CloseColorKey();
+// Text and input: formatted text and its reveal, the smooth renderer, the joystick.
+int OpenReveal();
+void DrawReveal();
+void CloseReveal();
+int OpenSmooth();
+void DrawSmooth();
+void CloseSmooth();
+int OpenJoystick();
+void DrawJoystick();
+void CloseJoystick();
+// 1 while the scene on screen reads the joystick itself (the stick then does not walk the scenes).
+extern int SceneReadsJoystick;
+// 1 when joyGetPosEx answers for that joystick.
+int JoystickPresent(int joy);
+// Sound: streams, playback controls, echo.
+int OpenStream();
+void DrawStream();
+void CloseStream();
+int OpenEcho();
+void DrawEcho();
+void CloseEcho();
+// Holds a sound scene to about 60 frames a second where the display does not (the headless
+// host draws as fast as it can), so that its sound, which plays in real time, and its echo,
+// which follows the frame time, look as they do in a game.
+void PaceSoundScene();
+// Writes 16-bit mono samples as a WAV file beside the program; 1 on success.
+int WriteWaveFile(const char* name, const short* samples, int frames, int rate);

@@ -20,6 +20,11 @@ PresentedRecord& Record() {
   return record;
 }
 
+std::function<void()>& PresentedCallback() {
+  static std::function<void()> callback;
+  return callback;
+}
+
 // The part of the primary surface last shown, in screen coordinates (the primary is the screen):
 // converted into the screen DC's picture only when that is needed.
 struct Shown {
@@ -57,11 +62,6 @@ void RememberShown(const Surface& primary, HWND window, bool fullScreen) {
   if (LastShown().primary != nullptr && LastShown().primary != &primary) PaintLastShown();
   LastShown() = Shown{&primary, part};
   DeferScreenPicture(PaintLastShown);
-}
-
-std::function<void()>& PresentedCallback() {
-  static std::function<void()> callback;
-  return callback;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// console_program.cpp -- a program of the console subsystem, made as every program is
-// (zo_program): it prints the performance counter's frequency and ends through ExitProcess from
-// inside a function, with its exit handlers run.
+// console_program.cpp -- a console program of its own main, linked as every program is (with the
+// platform's entry): it prints the performance counter's frequency and ends through ExitProcess
+// from inside a function, with its exit handlers run.
 #include <windows.h>
 
 #include <cstdio>
