@@ -34,34 +34,33 @@ void RegisterWindowClass(HINSTANCE instance) {
   RegisterClassA(&wc);
 }
 
-void RunMainLoop() {
-  MSG msg;
-  for (;;) {
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return;
-      if (DialogOpen == 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-        continue;
-      }
-      // The hidden dialog is taken down once it has been closed.
-      if (AppActive) DestroyWindow(zoDialog::Dialog);
-      if (!IsDialogMessageA(zoDialog::Dialog, &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      } else if (CursorShown == 0) {
-        ShowCursor(TRUE);
-        CursorShown = 1;
-      }
-    } else if (AppActive || (WindowFlags & 2)) {
-      FrameStep();
-    } else {
-      WaitMessage();
-    }
-  }
-}
-
 }  // namespace
+
+int MainLoopPass() {
+  MSG msg;
+  if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) return 0;
+    if (DialogOpen == 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      return 1;
+    }
+    // The hidden dialog is taken down once it has been closed.
+    if (AppActive) DestroyWindow(zoDialog::Dialog);
+    if (!IsDialogMessageA(zoDialog::Dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } else if (CursorShown == 0) {
+      ShowCursor(TRUE);
+      CursorShown = 1;
+    }
+  } else if (AppActive || (WindowFlags & 2)) {
+    FrameStep();
+  } else {
+    WaitMessage();
+  }
+  return 1;
+}
 
 int ReadRunMode(const char* commandLine) {
   zoSystem::CopyText(CommandLine, sizeof CommandLine, commandLine);
@@ -178,6 +177,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
   zoSystem::EnableIME(0);
   InitApp();
   zoSystem::ResetFrameTime();
-  RunMainLoop();
+  while (MainLoopPass()) {
+  }
   return 0;
 }

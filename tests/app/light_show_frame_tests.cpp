@@ -120,6 +120,33 @@ TEST_F(LightShow, DrawsOneFlatPerLightAndOneForTheLogo) {
   }
 }
 
+// Without a scene nothing is drawn, but the lights move, the readout shows and the frame goes out.
+TEST_F(LightShow, AFailedBeginSceneStillMovesShowsTheReadoutAndPresents) {
+  PlaceOnePerTexture();
+  Settings.ShowFps = 1;
+  LightSprite before[9];
+  std::copy(LightTable, LightTable + 9, before);
+  // A scene already begun makes the frame's own BeginScene fail.
+  ASSERT_EQ(zo4D::Device->BeginScene(), D3D_OK);
+  unsigned frames = pt::PresentedFrameCount();
+  pt::ClearDirect3DCalls();
+  pt::RecordDirect3DCalls(true);
+  LightShowFrame();
+  pt::RecordDirect3DCalls(false);
+  ASSERT_EQ(zo4D::Device->EndScene(), D3D_OK);
+  EXPECT_EQ(DrawCount(), 0);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_NE(LightTable[i].x, before[i].x) << i;
+    EXPECT_NE(LightTable[i].y, before[i].y) << i;
+  }
+  EXPECT_EQ(pt::PresentedFrameCount(), frames + 1);
+  int lit = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 60; ++x) lit += BackPixel(x, y) != 0;
+  EXPECT_GT(lit, 10) << "no readout";
+  EXPECT_EQ(BackPixel(320, 240), 0u);
+}
+
 TEST_F(LightShow, ThirtyLightsLeaveTheOtherEntriesAlone) {
   LightCount = 70;
   crt::srand(9);

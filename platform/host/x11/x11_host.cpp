@@ -838,7 +838,10 @@ bool X11Host::Raise(Window window, bool managedTopLevel) {
     // Done before the caller goes on (a second start ends right after bringing the first back).
     XSync(display_, False);
   }
-  XFlush(display_);
+  // Handled by the server before we go on, as SetForegroundWindow is: a second instance that
+  // brings the first forward ends at once, and the server drops what a client that has closed
+  // its connection sent but it had not read yet.
+  XSync(display_, False);
   return true;
 }
 
