@@ -261,6 +261,7 @@ int Screen(int width, int height, int placement) {
   zoSound::InitMidi();
   zoSystem::Start();
   zoText::Init();
+  zoInput::Init();
   if (ClipToWindow) zoSystem::ClipCursorToWindow();
   return 1;
 }

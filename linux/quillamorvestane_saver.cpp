@@ -14,7 +14,7 @@
 // The program is PATH, else $QUILLAMORVESTANE, else "quillamorvestane" beside this launcher; it is
 // started directly (no shell). SIGTERM, SIGINT and SIGHUP are passed on to it; SIGUSR1
 // (xsecurelock's "reset") ends it with SIGTERM, and so does the end of the host's window when the
-// program has not ended by itself half a second later. The launcher exits with the program's exit
+// program has not ended by itself one and a half seconds later. The launcher exits with the program's exit
 // status (128 + the signal when a signal killed it); a refused command line exits 2, a missing
 // window, display or program 1.
 #include <X11/Xlib.h>
@@ -51,7 +51,7 @@ const int kForwarded[] = {SIGTERM, SIGINT, SIGHUP, SIGUSR1};
 
 using Clock = std::chrono::steady_clock;
 // How long a program whose window went may take to end by itself.
-constexpr std::chrono::milliseconds kWindowGrace{500};
+constexpr std::chrono::milliseconds kWindowGrace{1500};
 
 int signalPipe[2] = {-1, -1};
 

@@ -80,7 +80,9 @@ std::vector<UINT> Beeps();
 void ClearRecords();
 
 // --- Audio output ----------------------------------------------------------------------------
-// The output that DirectSoundCreate and sndPlaySoundA open from now on (one already open stays).
+// The output that DirectSoundCreate and sndPlaySoundA use from now on (one already open stays).
+// DirectSoundCreate only looks whether there is one; the device opens when a buffer first plays
+// and closes after three seconds of output without any sound.
 // Real: the machine's default device through SDL (SDL_AUDIODRIVER=dummy or disk choose a silent
 // or a recorded one). Capture: a device that plays only when a test renders and keeps every
 // sample it mixed; its clock is virtual. Missing: none can be opened, as on a machine without a
@@ -92,11 +94,35 @@ void UseAudioOutput(AudioOutput output);
 // much. Nothing happens while no capture device is open. A wait for the output to play (the
 // SND_SYNC of sndPlaySoundA) renders what it waits for itself.
 void RenderAudio(DWORD frames);
-// The capture device's format (the primary buffer's) and the frames it mixed since it was
-// opened in that format or since ClearCapturedAudio, in that format.
+// The format the capture device was last opened in (the primary buffer's) and the frames it
+// mixed since it was opened in that format or since ClearCapturedAudio, in that format.
 WAVEFORMATEX CapturedFormat();
 std::vector<BYTE> CapturedAudio();
 void ClearCapturedAudio();
+// Whether an output device of any kind is open now, and how many were opened since the process
+// started. The closing after a silence happens on a thread of the platform's own, soon after the
+// RenderAudio that completed the silence.
+bool AudioOutputOpen();
+unsigned AudioOutputsOpened();
+
+// --- Joysticks -------------------------------------------------------------------------------
+// SDL's virtual joysticks stand in for devices: the multimedia joystick calls find them through
+// SDL exactly as they find real ones, and they are plugged in and pulled out as real ones are.
+// With `only` set, real devices get no joystick number (a pad on the test machine stays out).
+void UseOnlyVirtualJoysticks(bool only);
+// Joystick: `axes`, `buttons` and `hats` of its own, read in that order. GameController: a pad
+// SDL knows the layout of, with SDL's game-controller order (axes: left x, left y, right x,
+// right y, left trigger, right trigger; buttons: A, B, X, Y, back, guide, start, left stick,
+// right stick, left shoulder, right shoulder, pad up, down, left, right).
+enum class VirtualJoystickKind { Joystick, GameController };
+// Plugs a device in; its handle, or -1 when SDL cannot make one.
+int PlugVirtualJoystick(VirtualJoystickKind kind, int axes, int buttons, int hats);
+void UnplugVirtualJoystick(int handle);
+// What the device reports from its next reading on: an axis in SDL's units (-32768..32767,
+// rest 0), a button, a hat as SDL's direction bits (1 up, 2 right, 4 down, 8 left).
+void SetVirtualJoystickAxis(int handle, int axis, int value);
+void SetVirtualJoystickButton(int handle, int button, bool down);
+void SetVirtualJoystickHat(int handle, int hat, unsigned directions);
 
 // --- MCI sequencer ---------------------------------------------------------------------------
 // The folders (POSIX paths) the sequencer looks in for its General MIDI sound font when it next
@@ -166,6 +192,12 @@ struct D3DDeviceProfile {
 void SetDirect3DDevices(const std::vector<D3DDeviceProfile>& devices);
 // EnumZBufferFormats lists only formats with a stencil buffer from now on.
 void SetStencilOnlyZBufferFormats(bool stencilOnly);
+// From now on the enumerations also list formats that surfaces cannot have, as some drivers list
+// them for a program to pass over: EnumZBufferFormats a 15-bit Z with stencil ahead of the plain
+// 16-bit format and a 24-bit Z with stencil after it; EnumTextureFormats a palettised, a
+// luminance, a bump and a compressed format after the others. Off at start: every format listed
+// can be created.
+void ListUncreatableFormats(bool listed);
 // EnumTextureFormats from now on: the standard list, the list without any alpha format, the
 // standard list three times over (18 formats of 16 bits or more), or the standard list with
 // A4R4G4B4 ahead of A1R5G5B5 (as some drivers order them).

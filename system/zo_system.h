@@ -1,5 +1,5 @@
-// zo_system.h -- the system layer: instance guard, shutdown, reports, timing, input, files;
-// and the run-mode and loop state that the application sets and every layer reads.
+// zo_system.h -- the system layer: instance guard, shutdown, reports, timing, input, files and
+// joysticks; and the run-mode and loop state that the application sets and every layer reads.
 #pragma once
 
 #include <windows.h>
@@ -134,6 +134,42 @@ char* AppendText(char* buffer, size_t size, const char* text);
 void CutText(char* text, size_t length);
 
 }  // namespace zoSystem
+
+// One joystick's smoothed values and button edges.
+struct JoyState {
+  float AxisX, AxisY;  // -100.0 to 100.0
+  float AxisRate;      // growth of the axis values per second of frame time
+  float Hold[4];       // buttons 1 to 4, 0.0 to 100.0
+  float ButtonRate;    // growth of the hold values per second of frame time
+  int State[4];        // buttons 1 to 4: 0 up, 1 just pressed, 3 held, 2 just released
+};
+
+// Joystick input: joysticks 0 and 1, buttons numbered from 1.
+namespace zoInput {
+
+constexpr int JoystickCount = 2;
+
+extern JoyState JoyStates[JoystickCount];
+// The rest position read by Init (0, 0 for a joystick that did not answer then).
+extern int CenterX[JoystickCount];
+extern int CenterY[JoystickCount];
+
+void Init();
+void Reset();
+void SetRates(int joy, float axisRate, float buttonRate);
+void GetCenter(int joy, int* x, int* y);
+void Position(int joy, int* x, int* y);
+int Button(int joy, int button);
+void Buttons(int joy, int* b1, int* b2, int* b3, int* b4);
+int ButtonState(int joy, int button);
+void ButtonStates(int joy, int* s1, int* s2, int* s3, int* s4);
+int ButtonHold(int joy, int button);
+void ButtonHolds(int joy, int* h1, int* h2, int* h3, int* h4);
+void Direction(int joy, int* dx, int* dy);
+int Direction8(int joy);
+void Analog(int joy, int* x, int* y);
+
+}  // namespace zoInput
 
 // The library's modeless dialog and its control accessors. The application supplies the
 // dialog procedure and the function that fills the controls.

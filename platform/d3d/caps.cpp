@@ -150,14 +150,15 @@ bool FindDevice(REFCLSID guid, DeviceInfo* info) {
   return false;
 }
 
-// Only the plain 16-bit format is one surfaces can have; the stencil formats are listed as
-// drivers list them, for programs to pass over.
+// The plain 16-bit format, the one Z buffers can have. Tests may have the stencil formats listed
+// too, as some drivers list them, for programs to pass over.
 std::vector<DDPIXELFORMAT> ZBufferFormats() {
   const DDPIXELFORMAT z15s1 = Depth(16, 0xFFFE, 1, 0x0001);
   const DDPIXELFORMAT z16 = Depth(16, 0xFFFF, 0, 0);
   const DDPIXELFORMAT z24s8 = Depth(32, 0xFFFFFF00, 8, 0x000000FF);
   if (StencilOnlyZBufferFormats()) return {z15s1, z24s8};
-  return {z15s1, z16, z24s8};
+  if (UncreatableFormatsListed()) return {z15s1, z16, z24s8};
+  return {z16};
 }
 
 std::vector<DDPIXELFORMAT> TextureFormats() {
@@ -177,7 +178,8 @@ std::vector<DDPIXELFORMAT> TextureFormats() {
   for (int copies = list == D3DTextureFormatList::Many ? 3 : 1; copies > 0; --copies)
     out.insert(out.end(), rgb.begin(), rgb.end());
 
-  // Formats the rasterizer cannot sample, listed as drivers list them.
+  if (!UncreatableFormatsListed()) return out;
+  // Formats surfaces cannot have, listed as some drivers list them.
   DDPIXELFORMAT palette{};
   palette.dwSize = sizeof(palette);
   palette.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace d3d {
@@ -195,14 +196,22 @@ void To24(const uint32_t* in, const ddraw::PixelView& v) {
   }
 }
 
-bool LoadTexture(const ddraw::Surface& surface, raster::Texture* texture) {
+// The surface's source colour key, which colour keying compares texels with.
+std::optional<uint32_t> SourceKey(ddraw::Surface& surface) {
+  DDCOLORKEY key;
+  if (surface.GetColorKey(DDCKEY_SRCBLT, &key) != DD_OK) return std::nullopt;
+  return key.dwColorSpaceLowValue;
+}
+
+bool LoadTexture(const ddraw::Surface& surface, std::optional<uint32_t> key, raster::Texture* texture) {
   const ddraw::PixelView v = surface.View();
   raster::Format format;
-  if (RasterFormat(v.format, &format)) return texture->Load(v.bits, v.pitch, v.width, v.height, format);
+  if (RasterFormat(v.format, &format)) return texture->Load(v.bits, v.pitch, v.width, v.height, format, key);
   if (v.format != ddraw::Format::R8G8B8) return false;
   std::vector<uint32_t> pixels(size_t(v.width) * v.height);
   From24(v, pixels.data());
-  return texture->Load(pixels.data(), v.width * 4, v.width, v.height, raster::Format::X8R8G8B8);
+  if (key) *key &= 0xFFFFFF;
+  return texture->Load(pixels.data(), v.width * 4, v.width, v.height, raster::Format::X8R8G8B8, key);
 }
 
 void Log(const char* method, DWORD stage, DWORD state, DWORD value, const void* texture = nullptr,
@@ -371,27 +380,30 @@ void Device::ForgetAllTextures() {
   copies_.clear();
 }
 
-// A texture is read again when its surface changed since the copy was made. Queued work may
-// still read the old copy, so a new one takes its place then.
+// A texture is read again when its surface or its colour key changed since the copy was made.
+// Queued work may still read the old copy, so a new one takes its place then.
 const raster::Texture* Device::TextureFor(ddraw::Surface* surface) {
   TextureCopy& copy = copies_[surface];
   const DWORD changes = surface->Changes();
-  if (copy.texture && copy.changes == changes) return copy.texture.get();
+  const std::optional<uint32_t> key = SourceKey(*surface);
+  if (copy.texture && copy.changes == changes && copy.key == key) return copy.texture.get();
   if (copy.texture && !pending_) {
-    LoadTexture(*surface, copy.texture.get());
+    LoadTexture(*surface, key, copy.texture.get());
   } else {
     auto fresh = std::make_unique<raster::Texture>();
-    if (LoadTexture(*surface, fresh.get())) {
+    if (LoadTexture(*surface, key, fresh.get())) {
       Retire(std::move(copy.texture));
       copy.texture = std::move(fresh);
     }
   }
   copy.changes = changes;
-  return copy.texture.get();
+  copy.key = key;
+  // One the rasterizer cannot take (too large) is bound all the same, and reads as white.
+  static const raster::Texture unusable;
+  return copy.texture ? copy.texture.get() : &unusable;
 }
 
 void Device::PrepareState() {
-  // A texture the rasterizer cannot take (too large) reads as white, as no texture does.
   state_.stage0.texture = textures_[0] ? TextureFor(textures_[0]) : nullptr;
   if (!stateDirty_) return;
   stateDirty_ = false;
@@ -411,6 +423,7 @@ void Device::PrepareState() {
   state_.ditherEnable = r[D3DRENDERSTATE_DITHERENABLE] != 0;
   state_.specularEnable = r[D3DRENDERSTATE_SPECULARENABLE] != 0;
   state_.texturePerspective = r[D3DRENDERSTATE_TEXTUREPERSPECTIVE] != 0;
+  state_.colorKeyEnable = r[D3DRENDERSTATE_COLORKEYENABLE] != 0;
   const auto& s = stageStates_[0];
   state_.stage0.colorOp = D3DTEXTUREOP(s[D3DTSS_COLOROP]);
   state_.stage0.colorArg1 = s[D3DTSS_COLORARG1];
@@ -777,56 +790,83 @@ HRESULT Device::Draw(const char* method, D3DPRIMITIVETYPE type, const VertexStre
   return D3D_OK;
 }
 
-HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD count, DWORD flags) {
-  return DrawIndexedPrimitive(type, fvf, vertices, count, nullptr, 0, flags);
+// A draw of no vertices, or of no indices, succeeds and draws nothing, whatever its pointers.
+HRESULT Device::DrawFromMemory(const char* method, D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices,
+                               DWORD count, const WORD* indices, DWORD indexCount, bool indexed) {
+  if (!ValidPrimitive(type)) return D3DERR_INVALIDPRIMITIVETYPE;
+  if (VertexSize(fvf) == 0) return D3DERR_INVALIDVERTEXFORMAT;
+  if (count == 0 || (indexed && indexCount == 0)) {
+    Log(method, 0, 0, type, nullptr, count, indexCount);
+    return D3D_OK;
+  }
+  if (!vertices || count > D3DMAXNUMVERTICES || (indexed && !indices)) return DDERR_INVALIDPARAMS;
+  const VertexStreams streams = Interleaved(fvf, vertices, TexSet(stageStates_[0]));
+  return Draw(method, type, streams, count, indexed ? indices : nullptr, indexed ? indexCount : 0);
+}
+
+HRESULT Device::DrawStrided(const char* method, D3DPRIMITIVETYPE type, DWORD fvf,
+                            const D3DDRAWPRIMITIVESTRIDEDDATA* data, DWORD count, const WORD* indices,
+                            DWORD indexCount, bool indexed) {
+  if (!ValidPrimitive(type)) return D3DERR_INVALIDPRIMITIVETYPE;
+  if (VertexSize(fvf) == 0) return D3DERR_INVALIDVERTEXFORMAT;
+  if (count == 0 || (indexed && indexCount == 0)) {
+    Log(method, 0, 0, type, nullptr, count, indexCount);
+    return D3D_OK;
+  }
+  VertexStreams streams;
+  if (!data || !Strided(fvf, *data, TexSet(stageStates_[0]), &streams) || count > D3DMAXNUMVERTICES ||
+      (indexed && !indices))
+    return DDERR_INVALIDPARAMS;
+  return Draw(method, type, streams, count, indexed ? indices : nullptr, indexed ? indexCount : 0);
+}
+
+// Indices count from the start vertex.
+HRESULT Device::DrawFromBuffer(const char* method, D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer,
+                               DWORD start, DWORD count, const WORD* indices, DWORD indexCount, bool indexed) {
+  if (!ValidPrimitive(type)) return D3DERR_INVALIDPRIMITIVETYPE;
+  if (!buffer) return DDERR_INVALIDPARAMS;
+  VertexBuffer* vb = VertexBuffer::Find(buffer);
+  if (!vb) return DDERR_INVALIDOBJECT;
+  if (vb->Locked()) return D3DERR_VERTEXBUFFERLOCKED;
+  if (uint64_t(start) + count > vb->Count()) return DDERR_INVALIDPARAMS;
+  if (count == 0 || (indexed && indexCount == 0)) {
+    Log(method, 0, 0, type, nullptr, count, indexCount);
+    return D3D_OK;
+  }
+  if (indexed && !indices) return DDERR_INVALIDPARAMS;
+  const VertexStreams streams =
+      Interleaved(vb->Fvf(), vb->Data() + size_t(start) * vb->Stride(), TexSet(stageStates_[0]));
+  return Draw(method, type, streams, count, indexed ? indices : nullptr, indexed ? indexCount : 0);
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD count, DWORD) {
+  return DrawFromMemory("DrawPrimitive", type, fvf, vertices, count, nullptr, 0, false);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD count,
                                      LPWORD indices, DWORD indexCount, DWORD) {
-  if (!ValidPrimitive(type)) return D3DERR_INVALIDPRIMITIVETYPE;
-  if (VertexSize(fvf) == 0) return D3DERR_INVALIDVERTEXFORMAT;
-  if (!vertices || count > D3DMAXNUMVERTICES || (indexCount && !indices)) return DDERR_INVALIDPARAMS;
-  const VertexStreams streams = Interleaved(fvf, vertices, TexSet(stageStates_[0]));
-  return Draw(indices ? "DrawIndexedPrimitive" : "DrawPrimitive", type, streams, count, indices,
-              indices ? indexCount : 0);
+  return DrawFromMemory("DrawIndexedPrimitive", type, fvf, vertices, count, indices, indexCount, true);
 }
 
 HRESULT Device::DrawPrimitiveStrided(D3DPRIMITIVETYPE type, DWORD fvf, LPD3DDRAWPRIMITIVESTRIDEDDATA data,
-                                     DWORD count, DWORD flags) {
-  return DrawIndexedPrimitiveStrided(type, fvf, data, count, nullptr, 0, flags);
+                                     DWORD count, DWORD) {
+  return DrawStrided("DrawPrimitiveStrided", type, fvf, data, count, nullptr, 0, false);
 }
 
 HRESULT Device::DrawIndexedPrimitiveStrided(D3DPRIMITIVETYPE type, DWORD fvf,
                                             LPD3DDRAWPRIMITIVESTRIDEDDATA data, DWORD count, LPWORD indices,
                                             DWORD indexCount, DWORD) {
-  if (!ValidPrimitive(type)) return D3DERR_INVALIDPRIMITIVETYPE;
-  if (VertexSize(fvf) == 0) return D3DERR_INVALIDVERTEXFORMAT;
-  VertexStreams streams;
-  if (!data || !Strided(fvf, *data, TexSet(stageStates_[0]), &streams) || count > D3DMAXNUMVERTICES ||
-      (indexCount && !indices))
-    return DDERR_INVALIDPARAMS;
-  return Draw(indices ? "DrawIndexedPrimitiveStrided" : "DrawPrimitiveStrided", type, streams, count, indices,
-              indices ? indexCount : 0);
+  return DrawStrided("DrawIndexedPrimitiveStrided", type, fvf, data, count, indices, indexCount, true);
 }
 
 HRESULT Device::DrawPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 buffer, DWORD start,
-                                DWORD count, DWORD flags) {
-  return DrawIndexedPrimitiveVB(type, buffer, start, count, nullptr, 0, flags);
+                                DWORD count, DWORD) {
+  return DrawFromBuffer("DrawPrimitiveVB", type, buffer, start, count, nullptr, 0, false);
 }
 
-// Indices count from the start vertex.
 HRESULT Device::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 buffer, DWORD start,
                                        DWORD count, LPWORD indices, DWORD indexCount, DWORD) {
-  if (!ValidPrimitive(type)) return D3DERR_INVALIDPRIMITIVETYPE;
-  if (!buffer || (indexCount && !indices)) return DDERR_INVALIDPARAMS;
-  VertexBuffer* vb = VertexBuffer::Find(buffer);
-  if (!vb) return DDERR_INVALIDOBJECT;
-  if (vb->Locked()) return D3DERR_VERTEXBUFFERLOCKED;
-  if (uint64_t(start) + count > vb->Count()) return DDERR_INVALIDPARAMS;
-  const VertexStreams streams =
-      Interleaved(vb->Fvf(), vb->Data() + size_t(start) * vb->Stride(), TexSet(stageStates_[0]));
-  return Draw(indices ? "DrawIndexedPrimitiveVB" : "DrawPrimitiveVB", type, streams, count, indices,
-              indices ? indexCount : 0);
+  return DrawFromBuffer("DrawIndexedPrimitiveVB", type, buffer, start, count, indices, indexCount, true);
 }
 
 // --- What DirectDraw tells the devices -------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -119,6 +120,15 @@ class Device final : public IDirect3DDevice7 {
   void PrepareState();
   const raster::Texture* TextureFor(ddraw::Surface* surface);
   void Retire(std::unique_ptr<raster::Texture> texture);
+  // Vertices from memory, indexed or not; checked, then drawn.
+  HRESULT DrawFromMemory(const char* method, D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices,
+                         DWORD count, const WORD* indices, DWORD indexCount, bool indexed);
+  HRESULT DrawStrided(const char* method, D3DPRIMITIVETYPE type, DWORD fvf,
+                      const D3DDRAWPRIMITIVESTRIDEDDATA* data, DWORD count, const WORD* indices,
+                      DWORD indexCount, bool indexed);
+  HRESULT DrawFromBuffer(const char* method, D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer,
+                         DWORD start, DWORD count, const WORD* indices, DWORD indexCount, bool indexed);
+  // Null indices: the vertices in order.
   HRESULT Draw(const char* method, D3DPRIMITIVETYPE type, const VertexStreams& vertices, DWORD count,
                const WORD* indices, DWORD indexCount);
   D3DMATRIX* Matrix(D3DTRANSFORMSTATETYPE type);
@@ -130,6 +140,7 @@ class Device final : public IDirect3DDevice7 {
   struct TextureCopy {
     std::unique_ptr<raster::Texture> texture;
     DWORD changes = 0;
+    std::optional<uint32_t> key;  // the source colour key it was read with
   };
   static constexpr DWORD kStages = 8;
   static constexpr DWORD kStageStates = D3DTSS_TEXTURETRANSFORMFLAGS + 1;

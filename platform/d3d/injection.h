@@ -10,6 +10,7 @@ namespace d3d {
 // The devices EnumDevices lists, in order.
 const std::vector<platform::testing::D3DDeviceProfile>& DeviceProfiles();
 bool StencilOnlyZBufferFormats();
+bool UncreatableFormatsListed();
 platform::testing::D3DTextureFormatList TextureFormatList();
 // Threads for a device's rasterizer (0: one per hardware thread).
 int RasterizerThreads();

@@ -17,7 +17,8 @@ bool RenderState::operator==(const RenderState& o) const {
          alphaBlendEnable == o.alphaBlendEnable && srcBlend == o.srcBlend && destBlend == o.destBlend &&
          alphaTestEnable == o.alphaTestEnable && alphaFunc == o.alphaFunc && alphaRef == o.alphaRef &&
          ditherEnable == o.ditherEnable && specularEnable == o.specularEnable &&
-         texturePerspective == o.texturePerspective && stage0 == o.stage0 && viewport.dwX == o.viewport.dwX &&
+         texturePerspective == o.texturePerspective && colorKeyEnable == o.colorKeyEnable && stage0 == o.stage0 &&
+         viewport.dwX == o.viewport.dwX &&
          viewport.dwY == o.viewport.dwY && viewport.dwWidth == o.viewport.dwWidth &&
          viewport.dwHeight == o.viewport.dwHeight;
 }
@@ -212,6 +213,17 @@ Config BaseConfig(const RenderState& s, Format target, bool hasDepth) {
     ResolveOp(D3DTOP_DISABLE, 0, 0, c.alphaOp, c.alpha1, c.alpha2);
   else
     ResolveOp(t.alphaOp, t.alphaArg1, t.alphaArg2, c.alphaOp, c.alpha1, c.alpha2);
+  // A stage without a texture passes the diffuse colour and alpha on, whatever it reads.
+  if (!t.texture) {
+    if (c.color1 == Arg::Texture || c.color2 == Arg::Texture) {
+      c.colorOp = Op::Select;
+      c.color1 = c.color2 = Arg::Diffuse;
+    }
+    if (c.alpha1 == Arg::Texture || c.alpha2 == Arg::Texture) {
+      c.alphaOp = Op::Select;
+      c.alpha1 = c.alpha2 = Arg::Diffuse;
+    }
+  }
   c.textured = c.color1 == Arg::Texture || c.color2 == Arg::Texture || c.alpha1 == Arg::Texture ||
                c.alpha2 == Arg::Texture;
 
@@ -245,7 +257,7 @@ Config BaseConfig(const RenderState& s, Format target, bool hasDepth) {
   return c;
 }
 
-// What the texture argument reads when stage 0 has no texture.
+// What the texture argument reads when stage 0's texture cannot be sampled.
 const Texture& WhiteTexture() {
   static const Texture white = [] {
     Texture t;
@@ -355,10 +367,12 @@ const Shader* Rasterizer::ShaderFor(const RenderState& state) {
     const TextureStage& t = state.stage0;
     const Texture* tex = t.texture && t.texture->Width() > 0 ? t.texture : &WhiteTexture();
     const bool clampU = t.addressU == D3DTADDRESS_CLAMP, clampV = t.addressV == D3DTADDRESS_CLAMP;
-    sh->texels = tex->Texels(clampU, clampV);
+    sh->base.colorKey = state.colorKeyEnable && tex->Keyed();
+    sh->texels = tex->Texels(clampU, clampV, sh->base.colorKey);
+    if (sh->base.colorKey) sh->keys = tex->Keys(clampU, clampV);
     sh->texWidth = tex->Width();
     sh->texHeight = tex->Height();
-    sh->texOpaque = tex->Opaque();
+    sh->texOpaque = tex->Opaque() && !sh->base.colorKey;
     sh->base.addressU = clampU ? Address::Clamp : IsPow2(tex->Width()) ? Address::WrapPow2 : Address::Wrap;
     sh->base.addressV = clampV ? Address::Clamp : IsPow2(tex->Height()) ? Address::WrapPow2 : Address::Wrap;
   }

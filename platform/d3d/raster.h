@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace raster {
@@ -39,24 +40,33 @@ struct DepthBuffer {
 // change or go away once Load returns. Any size from 1 x 1 to 4096 x 4096.
 class Texture {
  public:
-  // False (and the texture unchanged) for an unusable size, pitch or pointer.
-  bool Load(const void* bits, int pitch, int width, int height, Format format);
+  // False (and the texture unchanged) for an unusable size, pitch or pointer. Texels whose raw
+  // value matches `key` (in the bits the format uses) are the keyed ones.
+  bool Load(const void* bits, int pitch, int width, int height, Format format,
+            std::optional<uint32_t> key = std::nullopt);
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Every texel's alpha is 255 (always so for formats without alpha).
   bool Opaque() const { return opaque_; }
+  // Some texel matched the colour key.
+  bool Keyed() const { return !keys_.empty(); }
   // A8R8G8B8 texels with one extra column and row past the far edges, filled as the addressing
   // modes say (the first column and row when wrapping, the last when clamping), so a bilinear
-  // footprint never needs a second address calculation. Rows are Width() + 1 texels apart.
-  // Made on first use, so a texture serves one thread at a time.
-  const uint32_t* Texels(bool clampU, bool clampV) const;
+  // footprint never needs a second address calculation. Rows are Width() + 1 texels apart. In the
+  // keyed form, keyed texels are transparent black. Made on first use, so a texture serves one
+  // thread at a time.
+  const uint32_t* Texels(bool clampU, bool clampV, bool keyed = false) const;
+  // Laid out as Texels: 255 for a keyed texel, 0 for the others. Only for a keyed texture.
+  const uint8_t* Keys(bool clampU, bool clampV) const;
 
  private:
   int width_ = 0;
   int height_ = 0;
   bool opaque_ = false;
   std::vector<uint32_t> argb_;
-  mutable std::vector<uint32_t> padded_[2][2];
+  std::vector<uint8_t> keys_;  // per texel; empty when no texel is keyed
+  mutable std::vector<uint32_t> padded_[2][2][2];
+  mutable std::vector<uint8_t> paddedKeys_[2][2];
 };
 
 // Texture stage 0, a single-level texture. Operations: D3DTOP_DISABLE, SELECTARG1, SELECTARG2,
@@ -65,7 +75,9 @@ class Texture {
 // the modifier flags are ignored. Filters other than point filter bilinearly; addressing other
 // than D3DTADDRESS_CLAMP wraps.
 struct TextureStage {
-  const Texture* texture = nullptr;  // none: the texture argument reads as opaque white
+  // None: an operation that reads the texture gives the diffuse colour or alpha instead. One
+  // that cannot be sampled (empty) reads as opaque white.
+  const Texture* texture = nullptr;
   D3DTEXTUREOP colorOp = D3DTOP_MODULATE;
   DWORD colorArg1 = D3DTA_TEXTURE;
   DWORD colorArg2 = D3DTA_CURRENT;
@@ -98,6 +110,8 @@ struct RenderState {
   BOOL ditherEnable = FALSE;
   BOOL specularEnable = FALSE;
   BOOL texturePerspective = TRUE;
+  // Pixels where keyed texels of stage 0's texture weigh half or more are not drawn.
+  BOOL colorKeyEnable = FALSE;
   TextureStage stage0;
   // Drawing and clearing stay inside the viewport and the target.
   D3DVIEWPORT7 viewport = {0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0.0f, 1.0f};

@@ -250,6 +250,19 @@ ZO_INLINE uint16_t Lerp(uint16_t a, uint16_t b, uint16_t f) {
   return uint16_t(uint16_t(a * uint16_t(256 - f) + b * f + 128) >> 8);
 }
 
+// Colour keying: a pixel goes where keyed texels weigh half its footprint or more.
+ZO_INLINE void KeyOut(const Config& c, const Shader& sh, const uint32_t* index, const uint16_t* fu,
+                      const uint16_t* fv, Chunk& k) {
+  const uint8_t* keys = sh.keys;
+  const int pitch = sh.texWidth + 1;
+  for (int i = 0; i < N; ++i) {
+    const uint8_t* p = keys + index[i];
+    const uint16_t covered = c.bilinear ? Lerp(Lerp(p[0], p[1], fu[i]), Lerp(p[pitch], p[pitch + 1], fu[i]), fv[i])
+                                        : p[0];
+    k.mask[i] &= covered >= 128 ? 0 : 0xFFFF;
+  }
+}
+
 ZO_INLINE void Sample(const Config& c, const Shader& sh, Chunk& k) {
   const uint32_t* tex = sh.texels;
   const int pitch = sh.texWidth + 1;
@@ -260,6 +273,7 @@ ZO_INLINE void Sample(const Config& c, const Shader& sh, Chunk& k) {
     int32_t v = AddressTexel(k.t[i], sh.texHeight, c.addressV, fv[i]);
     index[i] = uint32_t(v * pitch + u);
   }
+  if (c.colorKey) KeyOut(c, sh, index, fu, fv, k);
   if (!c.bilinear) {
     alignas(32) uint32_t texel[N];
     for (int i = 0; i < N; ++i) texel[i] = tex[index[i]];

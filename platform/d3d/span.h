@@ -28,6 +28,7 @@ struct Config {
   bool bilinear = false;
   Address addressU = Address::WrapPow2;
   Address addressV = Address::WrapPow2;
+  bool colorKey = false;  // keyed texels drop the pixels they cover
   bool perspective = false;
   Op colorOp = Op::Select;
   Arg color1 = Arg::Diffuse;
@@ -57,6 +58,7 @@ struct Shader {
   int depthPitch = 0;
   int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
   const uint32_t* texels = nullptr;  // Texture::Texels for the addressing modes
+  const uint8_t* keys = nullptr;     // Texture::Keys, with colour keying
   int texWidth = 0, texHeight = 0;
   bool texOpaque = false;  // every texel's alpha is 255
   Config base;             // what the state decides; each primitive adds filter, perspective and specular

@@ -11,6 +11,7 @@ namespace {
 struct Injections {
   std::vector<platform::testing::D3DDeviceProfile> devices = {platform::testing::D3DDeviceProfile{}};
   bool stencilOnly = false;
+  bool uncreatable = false;
   platform::testing::D3DTextureFormatList textures = platform::testing::D3DTextureFormatList::Standard;
   int threads = 0;
   bool recording = false;
@@ -29,6 +30,9 @@ const std::vector<platform::testing::D3DDeviceProfile>& DeviceProfiles() {
 }
 bool StencilOnlyZBufferFormats() {
   return I().stencilOnly;
+}
+bool UncreatableFormatsListed() {
+  return I().uncreatable;
 }
 platform::testing::D3DTextureFormatList TextureFormatList() {
   return I().textures;
@@ -53,6 +57,10 @@ void SetDirect3DDevices(const std::vector<D3DDeviceProfile>& devices) {
 
 void SetStencilOnlyZBufferFormats(bool stencilOnly) {
   d3d::I().stencilOnly = stencilOnly;
+}
+
+void ListUncreatableFormats(bool listed) {
+  d3d::I().uncreatable = listed;
 }
 
 void SetTextureFormatList(D3DTextureFormatList list) {

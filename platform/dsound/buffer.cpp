@@ -97,6 +97,7 @@ PrimaryBuffer::PrimaryBuffer(std::shared_ptr<Device> device, DWORD flags)
 }
 
 PrimaryBuffer::~PrimaryBuffer() {
+  Stop();
   device_->primary = nullptr;
 }
 
@@ -168,6 +169,8 @@ HRESULT PrimaryBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
   if (!(flags & DSBPLAY_LOOPING)) return DSERR_INVALIDPARAM;
   if (device_->released) return DSERR_NODRIVER;
   if (device_->level == 0) return DSERR_PRIOLEVELNEEDED;
+  // A playing primary buffer keeps the output running through silence, as on Windows.
+  if (!playing_) mixer::Hold();
   playing_ = true;
   return DS_OK;
 }
@@ -205,6 +208,7 @@ HRESULT PrimaryBuffer::SetFrequency(DWORD) {
 }
 
 HRESULT PrimaryBuffer::Stop() {
+  if (playing_) mixer::Unhold();
   playing_ = false;
   return DS_OK;
 }

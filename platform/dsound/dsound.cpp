@@ -29,6 +29,7 @@ class DirectSound final : public IDirectSound {
     // Buffers the caller still holds stop sounding and answer DSERR_NODRIVER where they would
     // need the device.
     device_->released = true;
+    if (device_->primary != nullptr) device_->primary->Stop();
     mixer::StopGroup(device_->group);
     mixer::Release();
   }

@@ -3,13 +3,19 @@
 // The output thread holds the lock only to copy what it needs of each playing voice (the source
 // frames of one block) and to move the voice on, and to copy the list of streams; streams make
 // their frames, and resampling, gains and summing run, outside it.
+//
+// The device opens on demand and a closer thread of our own shuts it after a silence: the output
+// thread cannot close the device it runs on. Locks are taken in the order device_lock, then the
+// capture device's own, then voices_lock; idle_lock is taken alone.
 #include "dsound/mixer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace mixer {
 
@@ -48,8 +54,25 @@ class Engine final : public audio::Renderer {
   Format format{22050, 2, 8};
   int users = 0;
   bool exit_registered = false;
+  bool closer_started = false;
+
+  // Under voices_lock: output frames mixed since anything was last to be heard, and the holds.
+  uint64_t silent = 0;
+  int holds = 0;
+
+  // Something is to be heard: opens the output unless it is open (or nobody uses it), and
+  // starts the silence over. Called with device_lock held.
+  void DemandLocked();
+  // Whether the output has been silent long enough to close; voices_lock held.
+  bool IdleLocked(uint32_t rate) const;
 
  private:
+  void RunCloser();
+  // The closer's wake-up, given by the output thread once the silence is long enough.
+  std::mutex idle_lock_;
+  std::condition_variable idle_wake_;
+  bool idle_ = false;
+
   static constexpr uint32_t kBlockFrames = 1024;
   void Take(Voice& voice, uint32_t outputRate, uint32_t frames, Job& job);
   void Pull(Stream& stream, uint32_t outputRate, uint32_t frames, Job& job);
@@ -222,11 +245,47 @@ void Engine::Pull(Stream& stream, uint32_t outputRate, uint32_t frames, Job& job
   stream.frac_ = static_cast<uint32_t>(end);
 }
 
+void Engine::DemandLocked() {
+  {
+    std::lock_guard<std::mutex> guard(voices_lock);
+    silent = 0;
+  }
+  if (output || users == 0) return;
+  output = audio::OpenOutput(format, *this);
+  if (!output) output = audio::OpenSilentOutput(format, *this);
+  if (!closer_started) std::thread([this] { RunCloser(); }).detach();
+  closer_started = true;
+}
+
+bool Engine::IdleLocked(uint32_t rate) const {
+  return silent >= static_cast<uint64_t>(rate) * kIdleSeconds && holds == 0 && streams.empty() &&
+         std::none_of(voices.begin(), voices.end(), [](const Voice* voice) { return voice->playing_; });
+}
+
+void Engine::RunCloser() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> guard(idle_lock_);
+      idle_wake_.wait(guard, [this] { return idle_; });
+      idle_ = false;
+    }
+    std::lock_guard<std::mutex> device(device_lock);
+    if (!output) continue;
+    bool idle;
+    {
+      std::lock_guard<std::mutex> guard(voices_lock);
+      idle = IdleLocked(format.rate);
+    }
+    if (idle) output.reset();
+  }
+}
+
 void Engine::Render(const Format& format, uint8_t* out, uint32_t frames) {
   const uint32_t align = format.BlockAlign();
   while (frames > 0) {
     const uint32_t n = std::min(frames, kBlockFrames);
     size_t count = 0;
+    bool idle;
     {
       std::lock_guard<std::mutex> guard(voices_lock);
       rendered += n;
@@ -236,6 +295,16 @@ void Engine::Render(const Format& format, uint8_t* out, uint32_t frames) {
         Take(*voice, format.rate, n, jobs_[count++]);
       }
       pulling_.assign(streams.begin(), streams.end());
+      const bool heard = count > 0 || !streams.empty() || holds > 0;
+      silent = heard ? 0 : silent + n;
+      idle = IdleLocked(format.rate);
+    }
+    if (idle) {
+      {
+        std::lock_guard<std::mutex> guard(idle_lock_);
+        idle_ = true;
+      }
+      idle_wake_.notify_one();
     }
     mix_.assign(static_cast<size_t>(n) * 2, 0.0f);
     for (size_t i = 0; i < count; ++i) MixAny(jobs_[i], mix_.data());
@@ -278,7 +347,10 @@ Voice::State Voice::GetState() const {
 }
 
 void Voice::Play(bool looping) {
-  std::lock_guard<std::mutex> guard(Engine::Get().voices_lock);
+  Engine& engine = Engine::Get();
+  std::lock_guard<std::mutex> device(engine.device_lock);
+  if (frames_ > 0) engine.DemandLocked();
+  std::lock_guard<std::mutex> guard(engine.voices_lock);
   playing_ = frames_ > 0;
   looping_ = looping;
 }
@@ -317,6 +389,8 @@ void Voice::Commit(size_t offset, size_t bytes) {
 
 void AddStream(std::shared_ptr<Stream> stream) {
   Engine& engine = Engine::Get();
+  std::lock_guard<std::mutex> device(engine.device_lock);
+  engine.DemandLocked();
   std::lock_guard<std::mutex> guard(engine.voices_lock);
   engine.streams.push_back(std::move(stream));
 }
@@ -331,8 +405,7 @@ bool Acquire(const Format& preferred) {
   Engine& engine = Engine::Get();
   std::lock_guard<std::mutex> guard(engine.device_lock);
   if (engine.users == 0) {
-    engine.output = audio::OpenOutput(preferred, engine);
-    if (!engine.output) return false;
+    if (!audio::OutputAvailable()) return false;
     engine.format = preferred;
     if (!engine.exit_registered) std::atexit(CloseAtExit);
     engine.exit_registered = true;
@@ -369,7 +442,22 @@ bool SetOutputFormat(const Format& format) {
     return true;
   }
   engine.output = audio::OpenOutput(engine.format, engine);
+  if (!engine.output) engine.output = audio::OpenSilentOutput(engine.format, engine);
   return false;
+}
+
+void Hold() {
+  Engine& engine = Engine::Get();
+  std::lock_guard<std::mutex> device(engine.device_lock);
+  engine.DemandLocked();
+  std::lock_guard<std::mutex> guard(engine.voices_lock);
+  ++engine.holds;
+}
+
+void Unhold() {
+  Engine& engine = Engine::Get();
+  std::lock_guard<std::mutex> guard(engine.voices_lock);
+  if (engine.holds > 0) --engine.holds;
 }
 
 uint64_t FramesRendered() {

@@ -112,9 +112,16 @@ class Stream {
 void AddStream(std::shared_ptr<Stream> stream);
 void RemoveStream(const Stream* stream);
 
-// The output. The first user opens it in `preferred`; false when there is no device.
+// The output's users. The first one sets its format to `preferred`; false when there is no
+// device. The device itself opens only when something is to be heard (a voice starts, a stream
+// joins, the output is held) and closes again after kIdleSeconds of silence, or when the last
+// user leaves; the output clock stands still while it is closed.
 bool Acquire(const Format& preferred);
 void Release();
+inline constexpr uint32_t kIdleSeconds = 3;
+// Keeps the output open and running while held (a playing primary buffer), sound or not.
+void Hold();
+void Unhold();
 // The format of the open output (the last one used while none is open).
 Format OutputFormat();
 // Reopens the output in `format`; false (the old format kept) when that fails.

@@ -205,3 +205,100 @@ MCIERROR WINAPI mciSendStringA(LPCSTR lpstrCommand, LPSTR lpstrReturnString, UIN
 BOOL WINAPI mciGetErrorStringA(MCIERROR mcierr, LPSTR pszText, UINT cchText);
 #define mciSendString mciSendStringA
 #define mciGetErrorString mciGetErrorStringA
+
+// --- Joysticks -----------------------------------------------------------------------------------
+#define JOYERR_BASE 160
+#define JOYERR_NOERROR 0
+#define JOYERR_PARMS (JOYERR_BASE + 5)
+#define JOYERR_NOCANDO (JOYERR_BASE + 6)
+#define JOYERR_UNPLUGGED (JOYERR_BASE + 7)
+
+#define JOYSTICKID1 0
+#define JOYSTICKID2 1
+
+#define MAXPNAMELEN 32
+#define MAX_JOYSTICKOEMVXDNAME 260
+
+#define JOY_BUTTON1 0x0001
+#define JOY_BUTTON2 0x0002
+#define JOY_BUTTON3 0x0004
+#define JOY_BUTTON4 0x0008
+
+#define JOY_POVCENTERED ((WORD)-1)
+#define JOY_POVFORWARD 0
+#define JOY_POVRIGHT 9000
+#define JOY_POVBACKWARD 18000
+#define JOY_POVLEFT 27000
+
+#define JOY_RETURNX 0x00000001
+#define JOY_RETURNY 0x00000002
+#define JOY_RETURNZ 0x00000004
+#define JOY_RETURNR 0x00000008
+#define JOY_RETURNU 0x00000010
+#define JOY_RETURNV 0x00000020
+#define JOY_RETURNPOV 0x00000040
+#define JOY_RETURNBUTTONS 0x00000080
+#define JOY_RETURNRAWDATA 0x00000100
+#define JOY_RETURNPOVCTS 0x00000200
+#define JOY_RETURNCENTERED 0x00000400
+#define JOY_USEDEADZONE 0x00000800
+#define JOY_RETURNALL \
+  (JOY_RETURNX | JOY_RETURNY | JOY_RETURNZ | JOY_RETURNR | JOY_RETURNU | JOY_RETURNV | JOY_RETURNPOV | JOY_RETURNBUTTONS)
+
+#define JOYCAPS_HASZ 0x0001
+#define JOYCAPS_HASR 0x0002
+#define JOYCAPS_HASU 0x0004
+#define JOYCAPS_HASV 0x0008
+#define JOYCAPS_HASPOV 0x0010
+#define JOYCAPS_POV4DIR 0x0020
+#define JOYCAPS_POVCTS 0x0040
+
+typedef struct joyinfoex_tag {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwXpos;
+  DWORD dwYpos;
+  DWORD dwZpos;
+  DWORD dwRpos;
+  DWORD dwUpos;
+  DWORD dwVpos;
+  DWORD dwButtons;
+  DWORD dwButtonNumber;
+  DWORD dwPOV;
+  DWORD dwReserved1;
+  DWORD dwReserved2;
+} JOYINFOEX, *PJOYINFOEX, *LPJOYINFOEX;
+
+typedef struct tagJOYCAPSA {
+  WORD wMid;
+  WORD wPid;
+  CHAR szPname[MAXPNAMELEN];
+  UINT wXmin;
+  UINT wXmax;
+  UINT wYmin;
+  UINT wYmax;
+  UINT wZmin;
+  UINT wZmax;
+  UINT wNumButtons;
+  UINT wPeriodMin;
+  UINT wPeriodMax;
+  UINT wRmin;
+  UINT wRmax;
+  UINT wUmin;
+  UINT wUmax;
+  UINT wVmin;
+  UINT wVmax;
+  UINT wCaps;
+  UINT wMaxAxes;
+  UINT wNumAxes;
+  UINT wMaxButtons;
+  CHAR szRegKey[MAXPNAMELEN];
+  CHAR szOEMVxD[MAX_JOYSTICKOEMVXDNAME];
+} JOYCAPSA, *PJOYCAPSA, *LPJOYCAPSA;
+
+UINT WINAPI joyGetNumDevs(void);
+MMRESULT WINAPI joyGetPosEx(UINT uJoyID, LPJOYINFOEX pji);
+MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, LPJOYCAPSA pjc, UINT cbjc);
+MMRESULT WINAPI joyConfigChanged(DWORD dwFlags);
+#define joyGetDevCaps joyGetDevCapsA
+typedef JOYCAPSA JOYCAPS;

@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "d3d/zo_4d.h"
+#include "sound/zo_sound.h"
 #include "tests/draw/draw_support.h"
 
 namespace {
@@ -260,6 +261,31 @@ TEST_F(LightShow, ThePresentedFrameHasTheGlowsWhereTheRulesPutThem) {
     }
   }
   EXPECT_GT(blackChecked, 0);
+}
+
+// The screensaver starts the sound layer but plays nothing: from its start through a run of
+// frames to its shutdown no audio device is opened, although DirectSound is up all along.
+class ShowStart : public DisplayTest {};
+
+TEST_F(ShowStart, StartingAndEndingTheShowOpensNoAudioDevice) {
+  pt::SetScreenSize(640, 480);
+  pt::UseVirtualClock(1000);
+  FullScreen = 1;
+  MainWindow = CreateWindowExA(0, "DEFAULT", "Quillamorvestane", WS_POPUP | WS_SYSMENU, 0, 0, 640, 480, nullptr,
+                               nullptr, nullptr, nullptr);
+  ShowWindow(MainWindow, SW_SHOW);
+  Settings = {1, 1, 1, 1, 1, 0};
+  InitApp();
+  ASSERT_EQ(zoSound::Ready, 1);
+  ASSERT_NE(zoSound::DirectSound, nullptr);
+  for (int frame = 0; frame < 30; ++frame) {
+    pt::AdvanceClock(16);
+    FrameStep();
+  }
+  pt::RenderAudio(44100);
+  EXPECT_EQ(zoSystem::End(), 1);
+  EXPECT_EQ(pt::AudioOutputsOpened(), 0u);
+  EXPECT_TRUE(pt::MessageBoxCalls().empty());
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST_F(D3DTest, TheDeviceChoiceFollowsTheRequestAndTheMachine) {
        K::Software,
        DDSCAPS_SYSTEMMEMORY},
   };
+  // Stencil formats ahead of the plain one, for the Z-buffer choice to pass over.
+  pt::ListUncreatableFormats(true);
   for (const Case& c : cases) {
     std::vector<pt::D3DDeviceProfile> profiles;
     for (K kind : c.devices) profiles.push_back({kind});
@@ -124,6 +126,8 @@ TEST_F(D3DTest, TextureFormatListAndAlphaFormat) {
       {L::WithoutAlpha, 16, 3, -1},
       {L::WithoutAlpha, 32, 3, -1},
   };
+  // Palettised, luminance, bump and compressed formats after the others, for the list to skip.
+  pt::ListUncreatableFormats(true);
   for (const Case& c : cases) {
     pt::SetTextureFormatList(c.list);
     zoDraw::SetDepth(c.depth, 0, 0);

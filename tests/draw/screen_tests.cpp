@@ -169,4 +169,26 @@ TEST_F(DisplayTest, WithoutSoundTheSetUpStopsBeforeTheTextLayer) {
   EXPECT_NE(zoDraw::BackSurface, nullptr);
 }
 
+// The last layer to start is the joystick: its rest position is read and its states cleared.
+TEST_F(DisplayTest, TheSetUpEndsByReadingTheJoystickRest) {
+  pt::UseOnlyVirtualJoysticks(true);
+  int stick = pt::PlugVirtualJoystick(pt::VirtualJoystickKind::Joystick, 2, 2, 0);
+  ASSERT_GE(stick, 0);
+  pt::SetVirtualJoystickAxis(stick, 0, -16384);
+  zoInput::JoyStates[0].AxisRate = 7.0f;
+  ASSERT_EQ(StartFullScreen(), 1);
+  EXPECT_EQ(zoInput::CenterX[0], 16383);
+  EXPECT_EQ(zoInput::CenterY[0], 32767);
+  EXPECT_EQ(zoInput::JoyStates[0].AxisRate, 0.0f);
+}
+
+TEST_F(DisplayTest, WithoutSoundTheJoystickIsNotStarted) {
+  pt::UseOnlyVirtualJoysticks(true);
+  pt::PlugVirtualJoystick(pt::VirtualJoystickKind::Joystick, 2, 2, 0);
+  zoInput::CenterX[0] = -1;
+  pt::UseAudioOutput(pt::AudioOutput::Missing);
+  EXPECT_EQ(StartFullScreen(), 0);
+  EXPECT_EQ(zoInput::CenterX[0], -1);
+}
+
 }  // namespace

@@ -63,11 +63,19 @@ ScreenPicture Grab(::Display* display) {
 }
 
 TEST_F(FullScreenTest, TheLightsMoveOverTheScreen) {
-  ASSERT_TRUE(program_->KeepsRunning(Ms(500)));
-  ScreenPicture before = Grab(display());
-  ASSERT_TRUE(program_->KeepsRunning(Ms(300)));
-  ScreenPicture after = Grab(display());
-  long samples = static_cast<long>(ScreenWidth() / 4) * (ScreenHeight() / 4);
+  // A loaded machine may take a while to the first frame: wait for the picture, not for a time.
+  const long samples = static_cast<long>(ScreenWidth() / 4) * (ScreenHeight() / 4);
+  ScreenPicture before;
+  for (int tries = 0; tries < 100 && before.lit <= samples / 20; ++tries) {
+    ASSERT_TRUE(program_->KeepsRunning(Ms(100)));
+    before = Grab(display());
+  }
+  EXPECT_GT(before.lit, samples / 20) << "the picture is (almost) black";
+  ScreenPicture after = before;
+  for (int tries = 0; tries < 100 && after.sum == before.sum; ++tries) {
+    ASSERT_TRUE(program_->KeepsRunning(Ms(100)));
+    after = Grab(display());
+  }
   EXPECT_GT(after.lit, samples / 20) << "the picture is (almost) black";
   EXPECT_NE(before.sum, after.sum) << "the picture does not move";
   ASSERT_TRUE(Key("x"));

@@ -5,12 +5,13 @@
 
 namespace itest {
 
-Process& ProgramTest::Start(const std::vector<std::string>& args) {
+Process& ProgramTest::Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   std::vector<std::string> argv = {PROGRAM_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   Process::Options options;
   // The x11 host, whatever the caller's environment chose for the unit tests.
   options.env = {"ZO_HOST=x11"};
+  options.env.insert(options.env.end(), env.begin(), env.end());
   started_.push_back(std::make_unique<Process>(argv, options));
   return *started_.back();
 }

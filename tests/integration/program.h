@@ -38,9 +38,10 @@ class ProgramTest : public DisplayTest {
  protected:
   void TearDown() override;
 
-  // Starts the program with these arguments on the x11 host. The test owns it until it ends;
-  // one still running at the end of the test is asked to stop with SIGTERM.
-  Process& Start(const std::vector<std::string>& args);
+  // Starts the program with these arguments on the x11 host, with `env` changed in its
+  // environment (as Process::Options::env). The test owns it until it ends; one still running at
+  // the end of the test is asked to stop with SIGTERM.
+  Process& Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   // The program's window once it is shown; None when none came.
   Window ProgramWindow() { return WaitForWindow(display(), kClassName, kWindowTitle, kStartUp); }
   Points points() const { return Points(ScreenWidth(), ScreenHeight()); }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -214,39 +215,46 @@ TEST_F(Direct3DTest, EnumeratesOneSoftwareDeviceWithTheRasterizersCaps) {
   EXPECT_EQ(d.dpcTriCaps.dwDestBlendCaps & dst, dst);
 }
 
-TEST_F(Direct3DTest, ZBufferFormatsHaveOnePlainSixteenBitFormat) {
+// Every format the enumerations list can be created: Z buffers and textures alike.
+TEST_F(Direct3DTest, EveryListedFormatCanBeCreated) {
+  std::vector<DDPIXELFORMAT> zFormats;
+  ASSERT_EQ(d3d->EnumZBufferFormats(IID_IDirect3DRGBDevice, CollectFormat, &zFormats), D3D_OK);
+  ASSERT_EQ(zFormats.size(), 1u);
+  EXPECT_EQ(zFormats[0].dwFlags, DWORD(DDPF_ZBUFFER));
+  EXPECT_EQ(zFormats[0].dwZBufferBitDepth, 16u);
+  ASSERT_EQ(MakeDevice(k565, true), D3D_OK);
+  std::vector<DDPIXELFORMAT> textures;
+  ASSERT_EQ(device->EnumTextureFormats(CollectFormat, &textures), D3D_OK);
+  const DDPIXELFORMAT expected[] = {
+      k565,  k555, Rgb(16, 0x7C00, 0x03E0, 0x001F, 0x8000), Rgb(16, 0x0F00, 0x00F0, 0x000F, 0xF000),
+      kX888, k8888};
+  ASSERT_EQ(textures.size(), 6u);
+  for (size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(std::memcmp(&textures[i], &expected[i], sizeof(DDPIXELFORMAT)), 0) << i;
+
+  for (const DDPIXELFORMAT& pf : zFormats) EXPECT_NE(Make(DDSCAPS_ZBUFFER, 8, 8, pf), nullptr);
+  for (const DDPIXELFORMAT& pf : textures) EXPECT_NE(Make(DDSCAPS_TEXTURE, 8, 8, pf), nullptr) << pf.dwFlags;
+}
+
+// Tests of a program's skip rules can still have formats listed as some drivers list them.
+TEST_F(Direct3DTest, UncreatableFormatsCanBeListedForSkipRules) {
+  testing::ListUncreatableFormats(true);
   std::vector<DDPIXELFORMAT> formats;
   ASSERT_EQ(d3d->EnumZBufferFormats(IID_IDirect3DRGBDevice, CollectFormat, &formats), D3D_OK);
-  int plain = 0, stencil = 0;
-  for (const DDPIXELFORMAT& pf : formats) {
-    if (pf.dwFlags == DDPF_ZBUFFER) {
-      ++plain;
-      EXPECT_EQ(pf.dwZBufferBitDepth, 16u);
-    }
-    if (pf.dwFlags == (DDPF_ZBUFFER | DDPF_STENCILBUFFER)) ++stencil;
-  }
-  EXPECT_EQ(plain, 1);
-  EXPECT_GE(stencil, 1);
-  // The stencil format comes first, so a program must pass over it.
-  EXPECT_NE(formats[0].dwFlags, DWORD(DDPF_ZBUFFER));
+  ASSERT_EQ(formats.size(), 3u);
+  EXPECT_EQ(formats[0].dwFlags, DWORD(DDPF_ZBUFFER | DDPF_STENCILBUFFER));  // to pass over
+  EXPECT_EQ(formats[1].dwFlags, DWORD(DDPF_ZBUFFER));
 
   testing::SetStencilOnlyZBufferFormats(true);
   formats.clear();
   ASSERT_EQ(d3d->EnumZBufferFormats(IID_IDirect3DRGBDevice, CollectFormat, &formats), D3D_OK);
   for (const DDPIXELFORMAT& pf : formats) EXPECT_NE(pf.dwFlags, DWORD(DDPF_ZBUFFER));
   EXPECT_EQ(d3d->EnumZBufferFormats(IID_IDirect3DHALDevice, CollectFormat, &formats), DDERR_INVALIDPARAMS);
-}
 
-TEST_F(Direct3DTest, TextureFormatListsInOrderWithFormatsToSkip) {
   ASSERT_EQ(MakeDevice(k565, true), D3D_OK);
-  std::vector<DDPIXELFORMAT> formats;
+  formats.clear();
   ASSERT_EQ(device->EnumTextureFormats(CollectFormat, &formats), D3D_OK);
-  const DDPIXELFORMAT expected[] = {
-      k565,  k555, Rgb(16, 0x7C00, 0x03E0, 0x001F, 0x8000), Rgb(16, 0x0F00, 0x00F0, 0x000F, 0xF000),
-      kX888, k8888};
   ASSERT_EQ(formats.size(), 10u);
-  for (size_t i = 0; i < 6; ++i)
-    EXPECT_EQ(std::memcmp(&formats[i], &expected[i], sizeof(DDPIXELFORMAT)), 0) << i;
   const DWORD skipFlags[] = {DDPF_PALETTEINDEXED8, DDPF_LUMINANCE, DDPF_BUMPDUDV, DDPF_FOURCC};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_TRUE(formats[6 + i].dwFlags & skipFlags[i]) << i;
@@ -270,6 +278,7 @@ TEST_F(Direct3DTest, TextureFormatListsInOrderWithFormatsToSkip) {
       alpha = alpha || (pf.dwFlags & DDPF_ALPHAPIXELS);
     }
     EXPECT_EQ(usable, c.usable);
+    EXPECT_EQ(formats.size(), c.usable + 4);
     EXPECT_EQ(alpha, c.alpha);
   }
 }
@@ -502,6 +511,117 @@ TEST_F(Direct3DTest, TransformedTrianglesAreProjectedAndClipped) {
     EXPECT_EQ(Pixel(target, kSize / 2, kSize / 2) & 0xFFFFFF, c.centreDrawn ? 0x00FF00u : 0u);
     EXPECT_EQ(Pixel(target, 0, 0) & 0xFFFFFF, 0u);
   }
+}
+
+// Texels matching the texture's source colour key are not drawn while colour keying is on, with
+// either filter; with it off they are drawn as they are.
+TEST_F(Direct3DTest, ColourKeyedTexelsAreDiscarded) {
+  ASSERT_EQ(MakeDevice(k565, true), D3D_OK);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  // Left half magenta (the key), right half green.
+  IDirectDrawSurface7* texture = Texture(0x07E0);
+  DDBLTFX fx{};
+  fx.dwSize = sizeof(fx);
+  fx.dwFillColor = 0xF81F;
+  RECT left = {0, 0, 4, 8};
+  ASSERT_EQ(texture->Blt(&left, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+  IDirect3DVertexBuffer7* flat = Flat(0, 0, kSize, kSize, 0xFFFFFFFF);
+  struct Case {
+    bool key, keying;
+    DWORD filter;
+    uint32_t left;  // what the left half shows
+  };
+  const Case cases[] = {
+      {true, true, D3DTFG_POINT, 0x001F},   {true, true, D3DTFG_LINEAR, 0x001F},
+      {true, false, D3DTFG_POINT, 0xF81F},  {false, true, D3DTFG_POINT, 0xF81F},
+  };
+  for (const Case& c : cases) {
+    DDCOLORKEY key = {0xF81F, 0xF81F};
+    ASSERT_EQ(texture->SetColorKey(DDCKEY_SRCBLT, c.key ? &key : nullptr), DD_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, c.keying), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_MAGFILTER, c.filter), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(
+        device->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, flat, 0, 4, const_cast<WORD*>(kFlatIndices), 6, 0),
+        D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    SCOPED_TRACE(::testing::Message() << "key " << c.key << " keying " << c.keying << " filter " << c.filter);
+    EXPECT_EQ(Pixel(target, 4, 16), c.left);
+    EXPECT_EQ(Pixel(zbuffer, 4, 16), c.left == 0x001F ? 0xFFFFu : 0u);
+    EXPECT_EQ(Pixel(target, 28, 16), 0x07E0u);
+  }
+}
+
+// With the device's default stage states and no texture, the stage passes the vertex colour and
+// alpha on: a translucent quad blends.
+TEST_F(Direct3DTest, WithoutATextureTheDiffuseAlphaIsKept) {
+  ASSERT_EQ(MakeDevice(kX888, true), D3D_OK);
+  device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  IDirect3DVertexBuffer7* flat = Flat(0, 0, kSize, kSize, 0x80FF0000);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(
+      device->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, flat, 0, 4, const_cast<WORD*>(kFlatIndices), 6, 0),
+      D3D_OK);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  const uint32_t p = Pixel(target, 16, 16);
+  EXPECT_NEAR(int((p >> 16) & 255), 128, 1);
+  EXPECT_NEAR(int(p & 255), 127, 1);
+}
+
+// Draws of no vertices or no indices succeed and draw nothing, in every form.
+TEST_F(Direct3DTest, ZeroCountDrawsSucceedAndDrawNothing) {
+  ASSERT_EQ(MakeDevice(kX888, true), D3D_OK);
+  device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+  D3DTLVERTEX v[3] = {Tl(0, 0, 0xFFFFFFFF, 0, 0), Tl(kSize, 0, 0xFFFFFFFF, 0, 0),
+                      Tl(0, kSize, 0xFFFFFFFF, 0, 0)};
+  WORD indices[3] = {0, 1, 2};
+  IDirect3DVertexBuffer7* vb = Buffer(D3DFVF_TLVERTEX, 3);
+  void* data = nullptr;
+  ASSERT_EQ(vb->Lock(DDLOCK_WAIT, &data, nullptr), D3D_OK);
+  std::memcpy(data, v, sizeof v);
+  ASSERT_EQ(vb->Unlock(), D3D_OK);
+  D3DDRAWPRIMITIVESTRIDEDDATA strided{};
+  strided.position = {&v[0].sx, sizeof(D3DTLVERTEX)};
+  strided.diffuse = {&v[0].color, sizeof(D3DTLVERTEX)};
+  strided.specular = {&v[0].specular, sizeof(D3DTLVERTEX)};
+  strided.textureCoords[0] = {&v[0].tu, sizeof(D3DTLVERTEX)};
+  const D3DPRIMITIVETYPE list = D3DPT_TRIANGLELIST;
+  struct Case {
+    const char* name;
+    std::function<HRESULT()> draw;
+  };
+  const Case cases[] = {
+      {"no vertices", [&] { return device->DrawPrimitive(list, D3DFVF_TLVERTEX, nullptr, 0, 0); }},
+      {"no indices, none given",
+       [&] { return device->DrawIndexedPrimitive(list, D3DFVF_TLVERTEX, v, 3, nullptr, 0, 0); }},
+      {"no indices", [&] { return device->DrawIndexedPrimitive(list, D3DFVF_TLVERTEX, v, 3, indices, 0, 0); }},
+      {"indices of no vertices",
+       [&] { return device->DrawIndexedPrimitive(list, D3DFVF_TLVERTEX, v, 0, indices, 3, 0); }},
+      {"strided, no vertices",
+       [&] { return device->DrawPrimitiveStrided(list, D3DFVF_TLVERTEX, &strided, 0, 0); }},
+      {"strided, no indices",
+       [&] { return device->DrawIndexedPrimitiveStrided(list, D3DFVF_TLVERTEX, &strided, 3, nullptr, 0, 0); }},
+      {"buffer, no vertices", [&] { return device->DrawPrimitiveVB(list, vb, 0, 0, 0); }},
+      {"buffer, no indices", [&] { return device->DrawIndexedPrimitiveVB(list, vb, 0, 3, nullptr, 0, 0); }},
+      {"buffer, no indices at the end", [&] { return device->DrawIndexedPrimitiveVB(list, vb, 3, 0, indices, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(c.draw(), D3D_OK) << c.name;
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(Pixel(target, 4, 4) & 0xFFFFFF, 0u) << c.name;
+  }
+  // The same draws with their counts do draw.
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  EXPECT_EQ(device->DrawIndexedPrimitive(list, D3DFVF_TLVERTEX, v, 3, indices, 3, 0), D3D_OK);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  EXPECT_EQ(Pixel(target, 4, 4) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 // --- Records, buffers, scenes, loss --------------------------------------------------------------

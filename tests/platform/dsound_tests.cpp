@@ -580,8 +580,6 @@ TEST_F(CaptureTest, PrimaryBuffer) {
 
   const WAVEFORMATEX mono8 = Pcm(48000, 1, 8);
   ASSERT_EQ(primary_->SetFormat(&mono8), DS_OK);
-  const WAVEFORMATEX captured = CapturedFormat();
-  EXPECT_EQ(std::memcmp(&captured, &mono8, sizeof(captured)), 0);
   const WAVEFORMATEX bad = Pcm(48000, 1, 12);
   EXPECT_EQ(primary_->SetFormat(&bad), DSERR_BADFORMAT);
   ASSERT_EQ(ds_->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
@@ -600,6 +598,9 @@ TEST_F(CaptureTest, PrimaryBuffer) {
   ASSERT_EQ(primary_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   ASSERT_EQ(primary_->GetStatus(&status), DS_OK);
   EXPECT_EQ(status, static_cast<DWORD>(DSBSTATUS_PLAYING | DSBSTATUS_LOOPING));
+  // Playing the primary buffer opens the output, in the format set before.
+  const WAVEFORMATEX captured = CapturedFormat();
+  EXPECT_EQ(std::memcmp(&captured, &mono8, sizeof(captured)), 0);
   IDirectSoundBuffer* duplicate = nullptr;
   EXPECT_EQ(ds_->DuplicateSoundBuffer(primary_, &duplicate), DSERR_INVALIDCALL);
 }
@@ -620,6 +621,78 @@ TEST_F(CaptureTest, DuplicateSharesTheSamples) {
   EXPECT_EQ(Status(original), 0u);
   const std::vector<int> out = TakeCaptured();
   EXPECT_NEAR(out[0], 0.5 * 32767 * Db(-600), 2);
+}
+
+// Waits (at most a generous while) for a condition that a thread of the platform brings about.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The device opens at the first play, not with DirectSound, and closes after three seconds of
+// output without a sound; a play after that opens it again and sounds as before.
+TEST_F(CaptureTest, TheOutputOpensOnlyWhileThereIsSomethingToHear) {
+  using platform::testing::AudioOutputOpen;
+  using platform::testing::AudioOutputsOpened;
+  const WAVEFORMATEX format = Pcm(kRate, 1, 16);
+  IDirectSoundBuffer* buffer = MakeWith(format, Constant(format, 1000, 0.5));
+  EXPECT_FALSE(AudioOutputOpen());
+  EXPECT_EQ(AudioOutputsOpened(), 0u);
+  DWORD play = 1;
+  RenderAudio(1000);
+  buffer->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 0u);
+
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  EXPECT_TRUE(AudioOutputOpen());
+  EXPECT_EQ(AudioOutputsOpened(), 1u);
+  // The silence is counted in the mixer's blocks of 1024 frames from the first one without sound.
+  RenderAudio(3 * kRate);
+  EXPECT_EQ(Status(buffer), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(AudioOutputOpen());
+  std::vector<int> out = TakeCaptured();
+  ASSERT_EQ(out.size(), 2u * 3 * kRate);
+  EXPECT_NEAR(out[2 * 999], 0.5 * 32767, 2);
+  EXPECT_EQ(out[2 * 1000], 0);
+  RenderAudio(2048);
+  EXPECT_TRUE(Eventually([] { return !AudioOutputOpen(); }));
+
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  EXPECT_TRUE(AudioOutputOpen());
+  EXPECT_EQ(AudioOutputsOpened(), 2u);
+  ClearCapturedAudio();
+  RenderAudio(500);
+  out = TakeCaptured();
+  ASSERT_EQ(out.size(), 1000u);
+  EXPECT_NEAR(out[0], 0.5 * 32767, 2);
+  EXPECT_NEAR(out[2 * 499], 0.5 * 32767, 2);
+
+  // A playing primary buffer holds the output through any silence; its stop lets it go.
+  ASSERT_EQ(primary_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  RenderAudio(5 * kRate);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(AudioOutputOpen());
+  ASSERT_EQ(primary_->Stop(), DS_OK);
+  RenderAudio(3 * kRate);
+  EXPECT_TRUE(Eventually([] { return !AudioOutputOpen(); }));
+  EXPECT_EQ(AudioOutputsOpened(), 2u);
+}
+
+// A device that was there at DirectSoundCreate but cannot be opened at the play: the mix goes
+// to nowhere at a real output's pace, so the buffer still plays to its end.
+TEST_F(CaptureTest, AnOutputThatCannotOpenStillKeepsTime) {
+  const WAVEFORMATEX format = Pcm(kRate, 1, 16);
+  IDirectSoundBuffer* buffer = MakeWith(format, Constant(format, kRate / 10, 0.5));
+  UseAudioOutput(AudioOutput::Missing);
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  EXPECT_TRUE(platform::testing::AudioOutputOpen());
+  EXPECT_TRUE(Eventually([&] { return Status(buffer) == 0; }));
+  EXPECT_TRUE(CapturedAudio().empty());
 }
 
 TEST(DirectSoundTest, PlayNeedsACooperativeLevel) {

@@ -475,12 +475,22 @@ TEST(RasterStage, ColourAndAlphaOperations) {
   }
 }
 
-TEST(RasterStage, WithoutATextureTheTextureArgumentIsWhite) {
-  Canvas c(8, 8);
-  c.Clear(0);
-  raster::RenderState s = LayerDefault(nullptr);
-  Quad(c.rasterizer, s, 0, 0, 8, 8, 0xFF336699);
-  EXPECT_EQ(c.Raw(2, 2), 0x336699u);
+// Without a texture, operations that read it give the diffuse colour and alpha; a texture that
+// cannot be sampled reads as opaque white.
+TEST(RasterStage, WithoutATextureTheStageGivesTheDiffuseColourAndAlpha) {
+  const raster::Texture unusable;
+  for (const raster::Texture* t : {static_cast<const raster::Texture*>(nullptr), &unusable}) {
+    Canvas c(8, 8);
+    c.Clear(0);
+    raster::RenderState s = LayerDefault(t);
+    s.stage0.alphaOp = D3DTOP_SELECTARG1;
+    s.alphaBlendEnable = TRUE;
+    s.srcBlend = D3DBLEND_SRCALPHA;
+    s.destBlend = D3DBLEND_ZERO;
+    s.ditherEnable = FALSE;
+    Quad(c.rasterizer, s, 0, 0, 8, 8, 0x80336699);
+    EXPECT_EQ(c.Raw(2, 2), t ? 0x336699u : 0x1A334Du) << (t ? "unusable" : "none");
+  }
 }
 
 TEST(RasterStage, SpecularIsAddedWhenEnabled) {

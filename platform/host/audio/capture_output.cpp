@@ -31,6 +31,7 @@ class CaptureOutput final : public Output {
     if (!(state.format == format)) state.samples.clear();
     state.format = format;
     state.open = this;
+    CountOpen();
   }
   ~CaptureOutput() override {
     CaptureState& state = State();

@@ -1,5 +1,6 @@
-// output.h -- the audio output device: where the mixer's samples go. The SDL device and the
-// tests' capture device sit behind the same interface and both pull from the same renderer.
+// output.h -- the audio output device: where the mixer's samples go. The SDL device, the tests'
+// capture device and the silent stand-in sit behind the same interface and all pull from the
+// same renderer.
 #pragma once
 
 #include <cstdint>
@@ -28,17 +29,33 @@ class Renderer {
 
 class Output {
  public:
-  virtual ~Output() = default;
+  virtual ~Output();
   // Returns when `done` holds, the output playing on meanwhile; also when the device has
   // stopped for good, since then nothing more will play.
   virtual void WaitUntil(const std::function<bool()>& done) = 0;
+
+ protected:
+  // A device calls this once it has really opened, so the tests can tell when one is open.
+  void CountOpen();
+
+ private:
+  bool counted_ = false;
 };
+
+// Whether an output device is there to be opened, found without opening one (opening the
+// machine's device starts a stream on the sound server, or fails loudly without a card).
+bool OutputAvailable();
 
 // Opens the default output in `format`, pulling from `renderer` until the output is destroyed.
 // Null when there is no device to open. Which device that is: the machine's (SDL), or the
 // capture device or none when a test asked for them.
 std::unique_ptr<Output> OpenOutput(const Format& format, Renderer& renderer);
 
+// An output that plays nothing but renders at the pace of a real one, for when the device
+// that was found cannot be opened after all: cursors still move and sounds still end.
+std::unique_ptr<Output> OpenSilentOutput(const Format& format, Renderer& renderer);
+
+bool SdlOutputAvailable();
 std::unique_ptr<Output> OpenSdlOutput(const Format& format, Renderer& renderer);
 std::unique_ptr<Output> OpenCaptureOutput(const Format& format, Renderer& renderer);
 

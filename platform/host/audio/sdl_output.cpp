@@ -9,14 +9,7 @@
 #include <thread>
 
 #include "host/audio/output.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// LeakSanitizer: the D-Bus library that SDL's audio start-up loads keeps its allocations for
-// the life of the process; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-#endif
+#include "host/sdl.h"
 
 namespace audio {
 namespace {
@@ -35,7 +28,7 @@ void QuitAtExit() {
 bool InitAudio() {
   std::lock_guard<std::mutex> guard(init_lock);
   if (initialized) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (!sdl::StartSubsystem(SDL_INIT_AUDIO)) return false;
   static bool registered = false;
   if (!registered) std::atexit(QuitAtExit);
   registered = true;
@@ -68,6 +61,7 @@ class SdlOutput final : public Output {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
+    CountOpen();
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -93,6 +87,12 @@ class SdlOutput final : public Output {
 };
 
 }  // namespace
+
+// A driver that lists no output device at all (ALSA without a card) has none to open; one that
+// cannot tell (-1) may still open its default.
+bool SdlOutputAvailable() {
+  return InitAudio() && SDL_GetNumAudioDevices(0) != 0;
+}
 
 std::unique_ptr<Output> OpenSdlOutput(const Format& format, Renderer& renderer) {
   if (!InitAudio()) return nullptr;
