@@ -246,8 +246,6 @@ int CreateBlank(int index, int width, int height, int type) {
   DDSURFACEDESC2 desc;
   DescribeSurface(desc, width, height, type, type == SpriteTexture ? TextureAdjustments() : 0);
   zoSystem::CopyText(sprite.name, sizeof sprite.name, "*");
-  sprite.fromPack = 0;
-  sprite.reloadType = 2;
   sprite.width = static_cast<WORD>(desc.dwWidth);
   sprite.height = static_cast<WORD>(desc.dwHeight);
   if (FAILED(DirectDraw->CreateSurface(&desc, &sprite.surface, nullptr))) {
