@@ -37,7 +37,8 @@ bool Start() {
   wc.lpszClassName = "DEFAULT";
   RegisterClassA(&wc);
   FullScreen = 1;
-  MainWindow = CreateWindowExA(0, "DEFAULT", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+  MainWindow =
+      CreateWindowExA(0, "DEFAULT", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
   ShowWindow(MainWindow, SW_SHOW);
   zoDraw::SetDepth(16, 0, 0);
   if (!zoDraw::Screen(640, 480, 1)) return false;
@@ -49,7 +50,8 @@ bool Start() {
   if (Sprite == 0 || surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
   for (int y = 0; y < 256; ++y) {
     WORD* row = reinterpret_cast<WORD*>(static_cast<BYTE*>(desc.lpSurface) + y * desc.lPitch);
-    for (int x = 0; x < 256; ++x) row[x] = static_cast<WORD>((x / 8) << 11 | (y / 4) << 5 | ((x + y) & 31) | 1);
+    for (int x = 0; x < 256; ++x)
+      row[x] = static_cast<WORD>((x / 8) << 11 | (y / 4) << 5 | ((x + y) & 31) | 1);
   }
   surface->Unlock(nullptr);
   zoDraw::Clear();
@@ -57,7 +59,8 @@ bool Start() {
 }
 
 void SetPixels(benchmark::State& state, double pixels) {
-  state.counters["Mpixel/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void RotateZoom640x480(benchmark::State& state) {

@@ -11,8 +11,8 @@
 
 namespace {
 
-const COLORREF RingColours[] = {RGB(255, 64, 64), RGB(255, 160, 32), RGB(255, 240, 64), RGB(64, 220, 96),
-                                RGB(48, 200, 255), RGB(96, 96, 255), RGB(220, 96, 255)};
+const COLORREF RingColours[] = {RGB(255, 64, 64),  RGB(255, 160, 32), RGB(255, 240, 64), RGB(64, 220, 96),
+                                RGB(48, 200, 255), RGB(96, 96, 255),  RGB(220, 96, 255)};
 
 // A blank sprite with its device context, black (the key colour) all over.
 int BlankSprite(int width, int height, HDC* dc) {
@@ -26,7 +26,9 @@ int BlankSprite(int width, int height, HDC* dc) {
   return index;
 }
 
-void Finish(int index, HDC dc) { zoDraw::SpriteTable[index].surface->ReleaseDC(dc); }
+void Finish(int index, HDC dc) {
+  zoDraw::SpriteTable[index].surface->ReleaseDC(dc);
+}
 
 // A filled disc, as a polygon of 64 corners.
 void FillDisc(HDC dc, double cx, double cy, double radius, COLORREF colour) {

@@ -38,7 +38,8 @@ const Blend Blends[] = {
     {"Displace", [](int x, int y) { zoDraw::Displace(x, y, 0.8f, BADGE); }},
     {"Smear right", [](int x, int y) { zoDraw::Smear(x, y, 1, 30, BADGE); }},
     {"PutMirror 3", [](int x, int y) { zoDraw::PutMirror(x, y, 3, BADGE); }},
-    {"HalfBlendRect", [](int x, int y) { zoDraw::HalfBlendRect(x, y, x + BadgeSize, y + BadgeSize, 0xF800); }},
+    {"HalfBlendRect",
+     [](int x, int y) { zoDraw::HalfBlendRect(x, y, x + BadgeSize, y + BadgeSize, 0xF800); }},
 };
 constexpr int BlendCount = sizeof Blends / sizeof Blends[0];
 

@@ -27,15 +27,15 @@ const AreaEffect Effects[] = {
      [](int x, int y, int w, int h) {
        for (int i = 0; i < 8; ++i) zoDraw::BlurFade(1, 0, 0, x, y, w, h);
      }},
-    {"Mosaic", 0, [](int x, int y, int w, int h) {
+    {"Mosaic", 0,
+     [](int x, int y, int w, int h) {
        zoDraw::Mosaic(x + w / 2, y + h / 2, 40 + static_cast<int>(20 * std::sin(SceneFrames * 0.05)), 8);
      }},
     {"Zoom2", 1, [](int x, int y, int w, int h) { zoDraw::Zoom2(x, y, w / 2, h / 2, 0); }},
     {"Zoom2 sparse", 1, [](int x, int y, int w, int h) { zoDraw::Zoom2(x, y, w / 2, h / 2, 1); }},
     {"Grain", 0, [](int x, int y, int w, int h) { zoDraw::Grain(1, x, y, w, h); }},
     {"Zoom4", 1, [](int x, int y, int w, int h) { zoDraw::Zoom4(x, y, w / 4, h / 4, 0); }},
-    {"Zoom4 sparse", 1,
-     [](int x, int y, int w, int h) { zoDraw::Zoom4(x, y, w / 4, h / 4, 1); }},
+    {"Zoom4 sparse", 1, [](int x, int y, int w, int h) { zoDraw::Zoom4(x, y, w / 4, h / 4, 1); }},
     {"GrainRGB green", 0, [](int x, int y, int w, int h) { zoDraw::GrainRGB(0, 1, 0, 2, x, y, w, h); }},
 };
 constexpr int EffectCount = sizeof Effects / sizeof Effects[0];
@@ -55,7 +55,8 @@ void DrawEffects() {
   for (int i = 0; i < EffectCount; ++i) {
     RECT panel;
     PanelRect(i, 3, 3, &panel);
-    const int x = panel.left + 4, y = panel.top + 4, w = panel.right - panel.left - 8, h = panel.bottom - panel.top - 8;
+    const int x = panel.left + 4, y = panel.top + 4, w = panel.right - panel.left - 8,
+              h = panel.bottom - panel.top - 8;
     if (Effects[i].zoom)
       zoDraw::Put(x, y, Badge, 0, 0, BadgeSize, BadgeSize);
     else

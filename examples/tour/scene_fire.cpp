@@ -36,4 +36,6 @@ void DrawFire() {
   Label(8, 6, "Fire and FireFade, two passes a frame over 640 x 438");
 }
 
-void CloseFire() { zoDraw::ReleaseObject(Badge); }
+void CloseFire() {
+  zoDraw::ReleaseObject(Badge);
+}

@@ -17,8 +17,8 @@ struct PackPicture {
   int width, height;
 };
 
-const PackPicture Pictures[] = {{"WHEEL.BMP", 128, 128}, {"CHECKER.BMP", 128, 128}, {"DUSK.BMP", 160, 96},
-                                {"RINGS.BMP", 112, 112}};
+const PackPicture Pictures[] = {
+    {"WHEEL.BMP", 128, 128}, {"CHECKER.BMP", 128, 128}, {"DUSK.BMP", 160, 96}, {"RINGS.BMP", 112, 112}};
 constexpr int PictureCount = sizeof Pictures / sizeof Pictures[0];
 
 int Loaded[PictureCount];
@@ -33,7 +33,9 @@ WORD PackPixel(int red, int green, int blue) {
   return pixel != 0 ? pixel : 1;
 }
 
-int Clamp31(double v) { return v < 0 ? 0 : v > 31 ? 31 : static_cast<int>(v); }
+int Clamp31(double v) {
+  return v < 0 ? 0 : v > 31 ? 31 : static_cast<int>(v);
+}
 
 // The pixel (x, y) of picture n, drawn from a formula.
 WORD PicturePixel(int n, int x, int y, int w, int h) {

@@ -20,7 +20,8 @@ struct RowEffect {
 const RowEffect Effects[] = {
     {"TileScroll", [](const RECT&, int, int) { zoDraw::TileScroll(24.0f, 12.0f, Tile, 0, 0, 48, 48); }},
     {"WaveRows", [](const RECT&, int x, int y) { zoDraw::WaveRows(x, y, 14.0f, 0, 180.0f, 0, CARD); }},
-    {"WaveRows alternate", [](const RECT&, int x, int y) { zoDraw::WaveRows(x, y, 5.0f, 6, 90.0f, 1, CARD); }},
+    {"WaveRows alternate",
+     [](const RECT&, int x, int y) { zoDraw::WaveRows(x, y, 5.0f, 6, 90.0f, 1, CARD); }},
     {"WaveScroll", [](const RECT&, int x, int y) { zoDraw::WaveScroll(x, y, 9.0f, 2, 120.0f, 30.0f, CARD); }},
     {"WaveTiles",
      [](const RECT& panel, int, int y) {
@@ -32,7 +33,8 @@ const RowEffect Effects[] = {
     {"JitterRows 4", [](const RECT&, int x, int y) { zoDraw::JitterRows(x, y, 4, CARD); }},
     {"RowAccordion", [](const RECT&, int x, int y) { zoDraw::RowAccordion(x, y, 1, 20.0f, CARD); }},
     {"StretchPut", [](const RECT&, int x, int y) { zoDraw::StretchPut(x - 30, y + 10, 188, 60, CARD); }},
-    {"StretchPutOpaque", [](const RECT&, int x, int y) { zoDraw::StretchPutOpaque(x + 24, y - 4, 80, 90, CARD); }},
+    {"StretchPutOpaque",
+     [](const RECT&, int x, int y) { zoDraw::StretchPutOpaque(x + 24, y - 4, 80, 90, CARD); }},
 };
 constexpr int EffectCount = sizeof Effects / sizeof Effects[0];
 

@@ -7,8 +7,8 @@ namespace {
 
 int Texture = 0;
 int Metric = -1;
-const char* const MetricNames[] = {"BuildTunnelMap, metric 0: round, twisted", "metric 1: square", "metric 2: diamond",
-                                   "metric 3: cross"};
+const char* const MetricNames[] = {"BuildTunnelMap, metric 0: round, twisted", "metric 1: square",
+                                   "metric 2: diamond", "metric 3: cross"};
 
 }  // namespace
 
@@ -31,4 +31,6 @@ void DrawTunnel() {
   Label(8, 8, MetricNames[Metric]);
 }
 
-void CloseTunnel() { zoDraw::ReleaseObject(Texture); }
+void CloseTunnel() {
+  zoDraw::ReleaseObject(Texture);
+}

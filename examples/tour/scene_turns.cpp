@@ -19,17 +19,22 @@ struct Turn {
   void (*draw)(const RECT& area, int angle, float wave);
 };
 
-int Width(const RECT& r) { return static_cast<int>(r.right - r.left); }
-int Height(const RECT& r) { return static_cast<int>(r.bottom - r.top); }
+int Width(const RECT& r) {
+  return static_cast<int>(r.right - r.left);
+}
+int Height(const RECT& r) {
+  return static_cast<int>(r.bottom - r.top);
+}
 
 const Turn Turns[] = {
-    {"Rotate", [](const RECT& a, int angle, float) { zoDraw::Rotate(a.left, a.top, Width(a), Height(a), angle, CARD); }},
+    {"Rotate", [](const RECT& a, int angle,
+                  float) { zoDraw::Rotate(a.left, a.top, Width(a), Height(a), angle, CARD); }},
     {"RotateZoom",
      [](const RECT& a, int angle, float wave) {
        zoDraw::RotateZoom(a.left, a.top, Width(a), Height(a), -angle, 1.0f + 0.4f * wave, CARD);
      }},
-    {"RotateTiled",
-     [](const RECT& a, int angle, float) { zoDraw::RotateTiled(a.left, a.top, Width(a), Height(a), angle / 3, CARD); }},
+    {"RotateTiled", [](const RECT& a, int angle,
+                       float) { zoDraw::RotateTiled(a.left, a.top, Width(a), Height(a), angle / 3, CARD); }},
     {"RotateZoomTiled",
      [](const RECT& a, int angle, float wave) {
        zoDraw::RotateZoomTiled(a.left, a.top, Width(a), Height(a), angle, 0.45f + 0.1f * wave, BADGE);
@@ -40,11 +45,13 @@ const Turn Turns[] = {
      }},
     {"Ripple",
      [](const RECT& a, int, float wave) {
-       zoDraw::Ripple(a.left + (Width(a) - CardWidth) / 2, a.top + 40, 6.0f * wave, 14.0f, 1, 1.0f, 0.0f, CARD);
+       zoDraw::Ripple(a.left + (Width(a) - CardWidth) / 2, a.top + 40, 6.0f * wave, 14.0f, 1, 1.0f, 0.0f,
+                      CARD);
      }},
     {"Ripple step 2, slant",
      [](const RECT& a, int, float wave) {
-       zoDraw::Ripple(a.left + (Width(a) - CardWidth) / 2, a.top + 40, 5.0f, 10.0f + 8.0f * wave, 2, 1.2f, 0.3f, CARD);
+       zoDraw::Ripple(a.left + (Width(a) - CardWidth) / 2, a.top + 40, 5.0f, 10.0f + 8.0f * wave, 2, 1.2f,
+                      0.3f, CARD);
      }},
     {"Glow across",
      [](const RECT& a, int, float) {

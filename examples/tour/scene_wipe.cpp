@@ -49,7 +49,8 @@ void DrawWipe() {
   zoDraw::PutOpaque(0, 0, Backdrop, 0, 0, back.width, back.height);
   for (int i = 0; i < 6; ++i) zoDraw::Put(40 + i * 96, 60 + (i % 2) * 200, Badge, 0, 0, 96, 96);
   char line[96];
-  std::snprintf(line, sizeof line, "StartWipe type %d, %s %s", Type, Closing ? "closing" : "opening", TypeNames[Type]);
+  std::snprintf(line, sizeof line, "StartWipe type %d, %s %s", Type, Closing ? "closing" : "opening",
+                TypeNames[Type]);
   Label(8, 8, line);
 }
 
