@@ -9,7 +9,10 @@ function(zo_system_code target)
   else()
     target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
   endif()
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
+  # The Windows program compiles against the real Windows headers (the platform target's).
+  if(NOT WIN32)
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
+  endif()
 endfunction()
 
 # zo_resources(target script.rc [INCLUDE dirs...] [DEPENDS files-or-targets...]): compiles a
@@ -44,4 +47,25 @@ function(zo_program_resources target)
   zo_resources(${target} ${PROJECT_SOURCE_DIR}/resources/quillamorvestane.rc
     INCLUDE ${PROJECT_SOURCE_DIR}/resources/art
     DEPENDS ${pictures})
+endfunction()
+
+# zo_program(target): what makes `target` the program besides the system: the process entry and
+# the resources. Ours: the platform's entry calls WinMain with the command line, and tools/rc
+# compiles the script. The Windows program: the C runtime calls WinMain, the toolchain's windres
+# compiles the same script (in UTF-8, code page 65001), and the file is a screensaver.
+function(zo_program target)
+  if(WIN32)
+    set(script ${PROJECT_SOURCE_DIR}/resources/quillamorvestane.rc)
+    file(GLOB pictures ${PROJECT_SOURCE_DIR}/resources/art/*)
+    target_sources(${target} PRIVATE ${script})
+    set_source_files_properties(${script} PROPERTIES
+      COMPILE_OPTIONS "--codepage=65001;-I${PROJECT_SOURCE_DIR}/resources;-I${PROJECT_SOURCE_DIR}/resources/art"
+      OBJECT_DEPENDS "${pictures};${PROJECT_SOURCE_DIR}/resources/resource.h")
+    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON SUFFIX .scr)
+    # WinMain sits in a library that the linker reads before the runtime's main asks for it.
+    target_link_options(${target} PRIVATE -Wl,--undefined=_WinMain@16)
+  else()
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:platform_entry>)
+    zo_program_resources(${target})
+  endif()
 endfunction()

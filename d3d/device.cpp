@@ -139,16 +139,6 @@ D3DCOLOR PackColor(float red, float green, float blue) {
          static_cast<DWORD>(static_cast<int>(blue * 255.0f));
 }
 
-void MultiplyMatrix(D3DMATRIX* result, const D3DMATRIX& a, const D3DMATRIX& b) {
-  float product[4][4] = {};
-  const float* pa = &a._11;
-  const float* pb = &b._11;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      for (int k = 0; k < 4; ++k) product[i][j] += pa[i * 4 + k] * pb[k * 4 + j];
-  std::memcpy(&result->_11, product, sizeof product);
-}
-
 void SetDeviceRequest(WORD flags) {
   if ((flags & 3) == 3) flags &= ~1;
   DeviceRequest = flags;
@@ -210,6 +200,7 @@ int Init() {
     object.indices = nullptr;
     ResetObject(i);
   }
+  for (DeviceLight& slot : DeviceLightTable) slot.used = 0;
   RenderTable[0].kind = CameraKind;
 
   SetViewport(0, 0, zoDraw::ScreenWidth, zoDraw::ScreenHeight);

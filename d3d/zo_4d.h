@@ -1,4 +1,5 @@
-// zo_4d.h -- the 3D layer: device set-up and state, render objects and flats.
+// zo_4d.h -- the 3D layer: device set-up and state, render objects, flats, primitives, lights,
+// transforms and screen projection.
 #pragma once
 
 #include <windows.h>
@@ -29,9 +30,17 @@ struct RenderObject {
   float u[4], v[4];
 };
 
+// One light of the device; its index in the table is its index on the device.
+struct DeviceLight {
+  int used;  // 1 while the slot holds a light
+  D3DLIGHT7 light;
+};
+
 namespace zo4D {
 
 constexpr int ObjectCount = 1024;
+constexpr int LightCount = 1024;
+constexpr DWORD PrimitiveKind = D3DFVF_VERTEX;
 constexpr DWORD CameraKind = 0x10000;
 constexpr DWORD FlatKind = D3DFVF_TLVERTEX;
 
@@ -62,6 +71,7 @@ extern DWORD PolygonCount;
 extern DWORD BoundTexture;
 
 extern RenderObject RenderTable[ObjectCount];
+extern DeviceLight DeviceLightTable[LightCount];
 
 // Device set-up, frame bracket and render state.
 void SetDeviceRequest(WORD flags);
@@ -95,7 +105,12 @@ void SetPerspective(int on);
 void DisableFog();
 void PrintPolygonCount();
 D3DCOLOR PackColor(float red, float green, float blue);
+
+// Transforms and screen projection.
 void MultiplyMatrix(D3DMATRIX* result, const D3DMATRIX& a, const D3DMATRIX& b);
+int ProjectObject(int index, int* x, int* y, float* depth, float* w);
+int ProjectObjectF(int index, float* x, float* y, float* depth, float* w);
+int ProjectVertex(int index, int vertex, int* x, int* y, float* depth);
 
 // Render objects.
 int FindFreeObject();
@@ -134,6 +149,25 @@ void SetColor(int index, float red, float green, float blue);
 void SetTexCoords(int index, float topLeftU, float topLeftV, float topRightU, float topRightV, float bottomLeftU,
                   float bottomLeftV, float bottomRightU, float bottomRightV);
 }  // namespace Flat
+
+// Untransformed, unlit geometry for the device's lighting, centred on the origin.
+namespace Primitive {
+int Triangle(float size);
+int Square(int columns, int rows, float width, float depth);
+int Cube(int segments, float width, float height, float depth, BYTE faces);
+int ReverseCube(int segments, float width, float height, float depth, BYTE faces);
+int Sphere(int rings, float width, float height, float depth, int wrap);
+}  // namespace Primitive
+
+// Lights of the device: 1 directional, 2 spot, 3 point.
+namespace Light {
+int Create(int kind);
+HRESULT Release(int index);
+HRESULT Enable(int index);
+HRESULT Apply(int index);
+void SetColor(int index, float red, float green, float blue);
+}  // namespace Light
+
 void SetObjectTexture(int index, int sprite);
 void SetBlendMode(int mode);
 void DrawObject(int index);

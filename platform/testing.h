@@ -35,6 +35,10 @@ void SetLocalTime(const SYSTEMTIME& time);
 // The flag WINNLSEnableIME last recorded (1 at start).
 BOOL ImeEnabled();
 
+// --- C runtime -------------------------------------------------------------------------------
+// crt::srand seeds `seed` from now on, whatever it is given, so that a run repeats itself.
+void FixRandomSeed(unsigned seed);
+
 // --- Headless display ------------------------------------------------------------------------
 // Only while the headless host serves the process (ZO_HOST=headless, or no display).
 void SetScreenSize(int width, int height);
@@ -160,6 +164,9 @@ struct PresentedFrame {
 };
 bool LastPresentedFrame(PresentedFrame* frame);
 unsigned PresentedFrameCount();
+// Calls `callback` each time presentation has handed a frame to the host, once LastPresentedFrame
+// answers it (null: no more calls).
+void OnFramePresented(std::function<void()> callback);
 
 // --- What windows show -----------------------------------------------------------------------
 // The last picture the headless desktop was given for one of our windows, by a window DC's

@@ -30,6 +30,19 @@ void ReleaseBuffers() {
   }
 }
 
+// A stream comes back from the pack it was loaded from. The selection is set to that pack only
+// for its load: the pack objects after it reload from the pack selected by the game.
+int ReloadStream(int n, const char* name) {
+  const StreamState& stream = SoundTable.stream[n];
+  char selected[sizeof PackPath];
+  zoSystem::CopyText(selected, sizeof selected, PackPath);
+  zoSystem::CopyText(PackPath, sizeof PackPath, stream.packPath);
+  int loaded = LoadStream(name, static_cast<int>(stream.loopStart - stream.dataStart));
+  zoSystem::CopyText(PackPath, sizeof PackPath, selected);
+  return loaded;
+}
+
+// An entry that does not load again is emptied: it has no buffers any more.
 void ReloadTable() {
   Reloading = 1;
   for (int n = 0; n < ObjectCount; ++n) {
@@ -37,10 +50,14 @@ void ReloadTable() {
     if (!SoundTable.inUse[n]) continue;
     char name[31];
     zoSystem::CopyText(name, sizeof name, SoundTable.name[n]);
-    if (SoundTable.fromPack[n])
-      LoadPack(name, SoundTable.mixCount[n]);
+    int loaded;
+    if (SoundTable.stream[n].dataSize != 0)
+      loaded = ReloadStream(n, name);
+    else if (SoundTable.fromPack[n])
+      loaded = LoadPack(name, SoundTable.mixCount[n]);
     else
-      LoadObject(name, SoundTable.mixCount[n]);
+      loaded = LoadObject(name, SoundTable.mixCount[n]);
+    if (loaded < 0) DropEntry(n);
   }
   Reloading = 0;
 }
@@ -76,7 +93,7 @@ void EmptyTable() {
     SoundTable.name[n][0] = '\0';
     SoundTable.echoCounter[n] = -1;
     SoundTable.fromPack[n] = 0;
-    SoundTable.streamDataSize[n] = 0;
+    SoundTable.stream[n] = StreamState{};
     for (int b = 0; b < MaxMix; ++b) {
       SoundTable.volume[n][b] = 0;
       SoundTable.frequency[n][b] = 0;

@@ -26,19 +26,6 @@ struct WaveSource {
   DWORD dataSize;
 };
 
-// The lowest entry not in use, or the given slot during a reload; -1 when all are in use.
-int TakeSlot() {
-  if (Reloading) return CurrentSlot;
-  CurrentSlot = -1;
-  for (int n = 0; n < ObjectCount; ++n) {
-    if (!SoundTable.inUse[n]) {
-      CurrentSlot = n;
-      break;
-    }
-  }
-  return CurrentSlot;
-}
-
 // Makes the mix-count buffers of entry n from the wave. 1, or 0 after a report.
 int FillBuffers(int n, int mix, const WaveSource& wave, const char* where) {
   SoundTable.mixCount[n] = std::abs(mix);
@@ -76,20 +63,6 @@ int FillBuffers(int n, int mix, const WaveSource& wave, const char* where) {
     }
   }
   return 1;
-}
-
-// Releases the buffers of an entry that failed after they were made, and empties it.
-void DropEntry(int n) {
-  for (int b = 0; b < MaxMix; ++b) {
-    IDirectSoundBuffer*& buffer = SoundTable.buffers[n][b];
-    if (buffer != nullptr) {
-      buffer->Release();
-      buffer = nullptr;
-    }
-  }
-  SoundTable.inUse[n] = 0;
-  SoundTable.mixCount[n] = 1;
-  SoundTable.name[n][0] = '\0';
 }
 
 // Finds a wave resource: type "WAVE" first, then RT_RCDATA.
@@ -155,7 +128,7 @@ int StartLoad(const char* where, int* mix) {
 int FinishLoad(int n, const char* name, int fromPack, const char* where, const char* tooLong) {
   SoundTable.inUse[n] = 1;
   SoundTable.fromPack[n] = fromPack;
-  SoundTable.streamDataSize[n] = 0;
+  SoundTable.stream[n].dataSize = 0;
   if (Reloading) return n;
   if (std::strlen(name) > MaxNameLength) {
     DropEntry(n);
@@ -167,6 +140,64 @@ int FinishLoad(int n, const char* name, int fromPack, const char* where, const c
 }
 
 }  // namespace
+
+int TakeSlot() {
+  if (Reloading) return CurrentSlot;
+  CurrentSlot = -1;
+  for (int n = 0; n < ObjectCount; ++n) {
+    if (!SoundTable.inUse[n]) {
+      CurrentSlot = n;
+      break;
+    }
+  }
+  return CurrentSlot;
+}
+
+void DropEntry(int number) {
+  for (int b = 0; b < MaxMix; ++b) {
+    IDirectSoundBuffer*& buffer = SoundTable.buffers[number][b];
+    if (buffer != nullptr) {
+      buffer->Stop();
+      buffer->Release();
+      buffer = nullptr;
+    }
+  }
+  SoundTable.inUse[number] = 0;
+  SoundTable.mixCount[number] = 1;
+  SoundTable.name[number][0] = '\0';
+  SoundTable.stream[number].dataSize = 0;
+}
+
+FILE* OpenPackEntry(const char* where, const char* packPath, const char* name, DWORD* dataSize,
+                    DWORD* formatSize) {
+  FILE* file = crt::fopen(packPath, "rb");
+  if (file == nullptr) {
+    ReportError(where, "パックファイル名が指定されていません");
+    return nullptr;
+  }
+  // Requests longer than the 127 characters a pack entry name may have are refused.
+  char wanted[PackRequestSize];
+  const char* failure = nullptr;
+  if (std::strlen(name) >= sizeof wanted) {
+    failure = "WAVEファイルを読み込めません";
+  } else {
+    zoSystem::CopyText(wanted, sizeof wanted, name);
+    CharUpperBuffA(wanted, static_cast<DWORD>(std::strlen(wanted)));
+    if (!FindPackEntry(file, wanted, dataSize, formatSize))
+      failure = "WAVEファイルを読み込めません";
+    else if (*formatSize < 18)
+      failure = "サウンドバッファが生成できません";
+    // An entry that claims more than the rest of the pack holds is refused before allocating.
+    else if (static_cast<uint64_t>(*formatSize) + *dataSize > RemainingBytes(file))
+      failure = "WAVEファイルを読み込めません";
+  }
+  if (failure != nullptr) {
+    crt::fclose(file);
+    ReportError(where, failure);
+    return nullptr;
+  }
+  return file;
+}
 
 int LoadObject(const char* name, int mix) {
   const char* where = "zoSound::LoadObject";
@@ -209,37 +240,9 @@ int LoadPack(const char* name, int mix) {
   const char* where = "zoSound::LoadPack";
   int n = StartLoad(where, &mix);
   if (n < 0) return -1;
-  FILE* file = crt::fopen(PackPath, "rb");
-  if (file == nullptr) {
-    ReportError(where, "パックファイル名が指定されていません");
-    return -1;
-  }
-  // Requests longer than the 127 characters a pack entry name may have are refused.
-  char wanted[PackRequestSize];
-  if (std::strlen(name) >= sizeof wanted) {
-    crt::fclose(file);
-    ReportError(where, "WAVEファイルを読み込めません");
-    return -1;
-  }
-  zoSystem::CopyText(wanted, sizeof wanted, name);
-  CharUpperBuffA(wanted, static_cast<DWORD>(std::strlen(wanted)));
   DWORD dataSize = 0, formatSize = 0;
-  if (!FindPackEntry(file, wanted, &dataSize, &formatSize)) {
-    crt::fclose(file);
-    ReportError(where, "WAVEファイルを読み込めません");
-    return -1;
-  }
-  if (formatSize < 18) {
-    crt::fclose(file);
-    ReportError(where, "サウンドバッファが生成できません");
-    return -1;
-  }
-  // An entry that claims more than the rest of the pack holds is refused before allocating.
-  if (static_cast<uint64_t>(formatSize) + dataSize > RemainingBytes(file)) {
-    crt::fclose(file);
-    ReportError(where, "WAVEファイルを読み込めません");
-    return -1;
-  }
+  FILE* file = OpenPackEntry(where, PackPath, name, &dataSize, &formatSize);
+  if (file == nullptr) return -1;
   WAVEFORMATEX* format = static_cast<WAVEFORMATEX*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, formatSize));
   BYTE* data = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, dataSize != 0 ? dataSize : 1));
   bool complete = format != nullptr && data != nullptr &&
@@ -268,7 +271,7 @@ void ReleaseObject(int number) {
   SoundTable.baseFrequency[number] = 0;
   SoundTable.name[number][0] = '\0';
   SoundTable.fromPack[number] = 0;
-  SoundTable.streamDataSize[number] = 0;
+  SoundTable.stream[number].dataSize = 0;
   for (int b = 0; b < SoundTable.mixCount[number]; ++b) {
     SoundTable.volume[number][b] = 0;
     SoundTable.frequency[number][b] = 0;

@@ -14,13 +14,11 @@ int FontHeight = 0;
 COLORREF TextColor = 0;
 COLORREF BackColor = 0;
 int CopyOut = 0;
+HDC BracketDC = nullptr;
 
 namespace {
 
-constexpr int FontBufferSprite = 3;
-
 LOGFONTA* FontRecord = nullptr;
-HDC BracketDC = nullptr;
 HFONT BracketFont = nullptr;
 HGDIOBJ PreviousFont = nullptr;
 RECT PrintArea;
@@ -66,6 +64,8 @@ void WriteRecord(int height, int angle, int weight, int italic, int underline) {
   FontRecord->lfCharSet = SHIFTJIS_CHARSET;
 }
 
+}  // namespace
+
 void OpenBracket(IDirectDrawSurface7* surface) {
   BracketFont = CreateFontIndirectA(FontRecord);
   surface->GetDC(&BracketDC);
@@ -77,8 +77,6 @@ void CloseBracket(IDirectDrawSurface7* surface) {
   DeleteObject(BracketFont);
   surface->ReleaseDC(BracketDC);
 }
-
-}  // namespace
 
 void Init() {
   FontRecord = static_cast<LOGFONTA*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(LOGFONTA)));

@@ -118,8 +118,20 @@ void DrawCaption() {
   zoText::EndFont();
 }
 
+// The stick walks the scenes as Left and Right do, unless the scene reads it itself. A stick
+// plugged in after start-up has its rest position taken when it appears.
+void FollowJoystick() {
+  static int lastDx = 0;
+  if (zoInput::CenterX[0] == 0 && JoystickPresent(0)) zoInput::Init();
+  int dx, dy;
+  zoInput::Direction(0, &dx, &dy);
+  if (!SceneReadsJoystick && dx != 0 && dx != lastDx) ShowScene(CurrentScene + dx);
+  lastDx = dx;
+}
+
 void TourFrame() {
   zoSystem::UpdateFrameTime();
+  FollowJoystick();
   InputState.MouseDX = InputState.MouseX - InputState.PrevMouseX;
   InputState.MouseDY = InputState.MouseY - InputState.PrevMouseY;
   if (zoDraw::TransitionDirection == 1) {
@@ -281,6 +293,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     zoSound::InitMidi();
     zoSystem::Start();
     zoText::Init();
+    zoInput::Init();
   }
   ShowScene(CaptureAll ? 0 : FirstScene);
   zoSystem::ResetFrameTime();

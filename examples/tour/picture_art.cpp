@@ -118,7 +118,7 @@ int MakeBackdrop() {
   return index;
 }
 
-void Label(int x, int y, const char* text) {
+void PictureLabel(int x, int y, const char* text) {
   zoText::SetFont(1, 12, 0, FW_BOLD, 0, 0);
   zoText::SetColor(RGB(255, 255, 255), RGB(0, 0, 0), 0);
   zoText::Print(x, y, text);

@@ -60,7 +60,7 @@ void DrawBlends() {
     PanelRect(i, 7, 3, &panel);
     int x = (panel.left + panel.right - BadgeSize) / 2, y = panel.top + 36;
     Blends[i].draw(x, y);
-    Label(panel.left + 4, panel.top + 3, Blends[i].label);
+    PictureLabel(panel.left + 4, panel.top + 3, Blends[i].label);
   }
 }
 

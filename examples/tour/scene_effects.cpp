@@ -63,7 +63,7 @@ void DrawEffects() {
       zoDraw::Put(x + (w - BadgeSize) / 2, y + (h - BadgeSize) / 2, Badge, 0, 0, BadgeSize, BadgeSize);
     Effects[i].apply(x, y, w, h);
     zoDraw::FrameRect(panel.left, panel.top, panel.right, panel.bottom);
-    Label(panel.left + 6, panel.top + 5, Effects[i].label);
+    PictureLabel(panel.left + 6, panel.top + 5, Effects[i].label);
   }
 }
 

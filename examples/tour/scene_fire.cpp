@@ -33,7 +33,7 @@ void DrawFire() {
   // The badge sits in the flames and feeds them its colours.
   zoDraw::Put(zoDraw::ScreenWidth / 2 - 40, bottom - 84, Badge, 0, 0, 80, 80);
   zoDraw::FillRect(0, 0, zoDraw::ScreenWidth, 24, 0);
-  Label(8, 6, "Fire and FireFade, two passes a frame over 640 x 438");
+  PictureLabel(8, 6, "Fire and FireFade, two passes a frame over 640 x 438");
 }
 
 void CloseFire() {

@@ -108,7 +108,7 @@ void DrawPack() {
     zoDraw::Put(x, 200 - sprite.height, Loaded[n], 0, 0, sprite.width, sprite.height);
     char line[64];
     std::snprintf(line, sizeof line, "%s %dx%d", sprite.name, sprite.width, sprite.height);
-    Label(x, 208, line);
+    PictureLabel(x, 208, line);
     x += sprite.width + 24;
   }
   // Once a second the swapped entry takes the next picture of the pack.
@@ -120,7 +120,7 @@ void DrawPack() {
   zoDraw::Put(320 - swapped.width / 2, 250, Swapped, 0, 0, swapped.width, swapped.height);
   char line[96];
   std::snprintf(line, sizeof line, "entry %d, refilled by SwapPack: %s", Swapped, swapped.name);
-  Label(320 - 130, 420, line);
+  PictureLabel(320 - 130, 420, line);
   zoText::SetFont(1, 14, 0, 0, 0, 0);
   zoText::SetColor(RGB(160, 200, 255), RGB(0, 0, 0), 1);
   zoText::Print(24, 16, "tour.pak: four pictures in one file, found by name (LoadPack)");

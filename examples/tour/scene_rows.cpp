@@ -56,7 +56,7 @@ void DrawRows() {
     zoDraw::SetClip(panel.left + 2, panel.top + 2, panel.right - 2, panel.bottom - 2);
     Effects[i].draw(panel, (panel.left + panel.right - CardWidth) / 2, panel.top + 22);
     zoDraw::SetClip(0, 0, zoDraw::ScreenWidth, zoDraw::ScreenHeight);
-    Label(panel.left + 6, panel.top + 5, Effects[i].label);
+    PictureLabel(panel.left + 6, panel.top + 5, Effects[i].label);
   }
 }
 

@@ -28,7 +28,7 @@ void DrawTunnel() {
     Metric = metric;
   }
   zoDraw::TunnelMap(0, 0, SceneFrames, SceneFrames * 2, Texture);
-  Label(8, 8, MetricNames[Metric]);
+  PictureLabel(8, 8, MetricNames[Metric]);
 }
 
 void CloseTunnel() {

@@ -81,7 +81,7 @@ void DrawTurns() {
     zoDraw::SetClip(area.left, area.top, area.right, area.bottom);
     Turns[i].draw(area, angle, wave);
     zoDraw::SetClip(0, 0, zoDraw::ScreenWidth, zoDraw::ScreenHeight);
-    Label(panel.left + 6, panel.top + 5, Turns[i].label);
+    PictureLabel(panel.left + 6, panel.top + 5, Turns[i].label);
   }
 }
 

@@ -51,7 +51,7 @@ void DrawWipe() {
   char line[96];
   std::snprintf(line, sizeof line, "StartWipe type %d, %s %s", Type, Closing ? "closing" : "opening",
                 TypeNames[Type]);
-  Label(8, 8, line);
+  PictureLabel(8, 8, line);
 }
 
 void CloseWipe() {

@@ -16,10 +16,19 @@ const TourScene Scenes[] = {
     {"effects", "Screen effects: blur, zoom, mosaic, grain", OpenEffects, DrawEffects, CloseEffects, 30},
 
     // 3D: primitives, lights, transforms.
+    {"primitives", "Primitives, lit and turning", OpenPrimitives, DrawPrimitives, ClosePrimitives, 30},
+    {"lights", "Directional, point and spot lights", OpenLights, DrawLights, CloseLights, 30},
+    {"sphere", "A lit, textured sphere", OpenSphere, DrawSphere, CloseSphere, 30},
+    {"colorkey", "A colour-keyed texture", OpenColorKey, DrawColorKey, CloseColorKey, 30},
 
     // Sound: streams, playback controls, echo.
+    {"stream", "A stream and its ring buffer", OpenStream, DrawStream, CloseStream, 270},
+    {"echo", "Echo swept left and right", OpenEcho, DrawEcho, CloseEcho, 200},
 
     // Text and input: formatted text, reveal, joystick.
+    {"reveal", "Formatted text revealed in a text window", OpenReveal, DrawReveal, CloseReveal, 420},
+    {"smooth", "Smooth double-size text over any background", OpenSmooth, DrawSmooth, CloseSmooth, 2},
+    {"joystick", "Joystick: positions, directions, edges, holds", OpenJoystick, DrawJoystick, CloseJoystick, 2},
 };
 
 const int SceneTotal = sizeof Scenes / sizeof Scenes[0];

@@ -68,5 +68,58 @@ void CloseEffects();
 int MakeBadge(int size);
 int MakeCard(int width, int height);
 int MakeBackdrop();
-void Label(int x, int y, const char* text);
+void PictureLabel(int x, int y, const char* text);
 void PanelRect(int index, int columns, int rows, RECT* panel);
+
+// What the 3D scenes share (space.cpp). The camera at (x, y, z) looking along +z, tilted down by
+// `down` radians; an object
+// turned by yaw about y, then by pitch about x, then placed at (x, y, z); an object's material
+// handed to the device; a texture of the given size painted texel by texel (its SpriteTable
+// index, 0 when it cannot be made); world, view and the render states the scenes change put
+// back as the tour starts with them.
+void LookFrom(float x, float y, float z, float down);
+void PlaceObject(float yaw, float pitch, float x, float y, float z);
+void UseMaterialOf(int object);
+int PaintTexture(int width, int height, COLORREF (*colour)(int x, int y));
+void ResetSpace();
+
+// 3D: primitives, lights, transforms.
+int OpenPrimitives();
+void DrawPrimitives();
+void ClosePrimitives();
+int OpenLights();
+void DrawLights();
+void CloseLights();
+int OpenSphere();
+void DrawSphere();
+void CloseSphere();
+int OpenColorKey();
+void DrawColorKey();
+void CloseColorKey();
+// Text and input: formatted text and its reveal, the smooth renderer, the joystick.
+int OpenReveal();
+void DrawReveal();
+void CloseReveal();
+int OpenSmooth();
+void DrawSmooth();
+void CloseSmooth();
+int OpenJoystick();
+void DrawJoystick();
+void CloseJoystick();
+// 1 while the scene on screen reads the joystick itself (the stick then does not walk the scenes).
+extern int SceneReadsJoystick;
+// 1 when joyGetPosEx answers for that joystick.
+int JoystickPresent(int joy);
+// Sound: streams, playback controls, echo.
+int OpenStream();
+void DrawStream();
+void CloseStream();
+int OpenEcho();
+void DrawEcho();
+void CloseEcho();
+// Holds a sound scene to about 60 frames a second where the display does not (the headless
+// host draws as fast as it can), so that its sound, which plays in real time, and its echo,
+// which follows the frame time, look as they do in a game.
+void PaceSoundScene();
+// Writes 16-bit mono samples as a WAV file beside the program; 1 on success.
+int WriteWaveFile(const char* name, const short* samples, int frames, int rate);

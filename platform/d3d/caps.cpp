@@ -74,10 +74,11 @@ DeviceInfo Describe(const D3DDeviceProfile& profile) {
                       D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_ADD;
   d.wMaxTextureBlendStages = 1;
   d.wMaxSimultaneousTextures = 1;
-  // No lighting yet: vertices keep their own colours.
-  d.dwMaxActiveLights = 0;
+  // Lighting in software: any number of lights, no generated texture coordinates, no vertex fog.
+  d.dwMaxActiveLights = 0xFFFFFFFF;
   d.dvMaxVertexW = 1.0e10f;
-  d.dwVertexProcessingCaps = 0;
+  d.dwVertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+                             D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   switch (profile.kind) {
     case D3DDeviceKind::Software:
       d.deviceGUID = IID_IDirect3DRGBDevice;

@@ -4,6 +4,7 @@
 
 #include "d3d/direct3d.h"
 #include "d3d/injection.h"
+#include "d3d/matrix.h"
 #include "d3d/surfaces.h"
 #include "d3d/vertex_buffer.h"
 #include "ddraw/display.h"
@@ -129,26 +130,6 @@ DWORD StageDefault(DWORD stage, DWORD state) {
     default:
       return 0;
   }
-}
-
-D3DMATRIX Identity() {
-  D3DMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1.0f;
-  return m;
-}
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  const float* x = &a._11;
-  const float* y = &b._11;
-  D3DMATRIX r;
-  float* out = &r._11;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += x[i * 4 + k] * y[k * 4 + j];
-      out[i * 4 + j] = sum;
-    }
-  return r;
 }
 
 bool RasterFormat(ddraw::Format format, raster::Format* out) {
@@ -519,6 +500,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, LPD3DMATRIX matrix) {
   D3DMATRIX* slot = Matrix(type);
   if (!slot || !matrix) return DDERR_INVALIDPARAMS;
   *slot = *matrix;
+  lightingDirty_ = lightingDirty_ || type == D3DTRANSFORMSTATE_VIEW;
   return D3D_OK;
 }
 
@@ -534,6 +516,7 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE type, LPD3DMATRIX matrix
   D3DMATRIX* slot = Matrix(type);
   if (!slot || !matrix) return DDERR_INVALIDPARAMS;
   *slot = Multiply(*matrix, *slot);
+  lightingDirty_ = lightingDirty_ || type == D3DTRANSFORMSTATE_VIEW;
   return D3D_OK;
 }
 
@@ -556,11 +539,33 @@ HRESULT Device::GetViewport(LPD3DVIEWPORT7 viewport) {
   return D3D_OK;
 }
 
-// --- Material and lights (kept for the lighting to come: vertices keep their own colours) -----
+// --- Material and lights ---------------------------------------------------------------------
+
+// The enabled lights, the material and the lighting states, as the next draw lights with them.
+void Device::PrepareLighting() {
+  if (!lightingDirty_) return;
+  lightingDirty_ = false;
+  std::vector<D3DLIGHT7> enabled;
+  for (const auto& [index, slot] : lights_)
+    if (slot.enabled) enabled.push_back(slot.light);
+  const auto& r = renderStates_;
+  LightingStates states;
+  states.ambient = r[D3DRENDERSTATE_AMBIENT];
+  states.specular = r[D3DRENDERSTATE_SPECULARENABLE] != 0;
+  states.localViewer = r[D3DRENDERSTATE_LOCALVIEWER] != 0;
+  states.normalizeNormals = r[D3DRENDERSTATE_NORMALIZENORMALS] != 0;
+  states.colorVertex = r[D3DRENDERSTATE_COLORVERTEX] != 0;
+  states.diffuseSource = D3DMATERIALCOLORSOURCE(r[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE]);
+  states.specularSource = D3DMATERIALCOLORSOURCE(r[D3DRENDERSTATE_SPECULARMATERIALSOURCE]);
+  states.ambientSource = D3DMATERIALCOLORSOURCE(r[D3DRENDERSTATE_AMBIENTMATERIALSOURCE]);
+  states.emissiveSource = D3DMATERIALCOLORSOURCE(r[D3DRENDERSTATE_EMISSIVEMATERIALSOURCE]);
+  lighting_.Setup(enabled, matrices_[D3DTRANSFORMSTATE_VIEW], material_, states);
+}
 
 HRESULT Device::SetMaterial(LPD3DMATERIAL7 material) {
   if (!material) return DDERR_INVALIDPARAMS;
   material_ = *material;
+  lightingDirty_ = true;
   return D3D_OK;
 }
 
@@ -576,6 +581,7 @@ HRESULT Device::SetLight(DWORD index, LPD3DLIGHT7 light) {
       light->dltType != D3DLIGHT_DIRECTIONAL)
     return DDERR_INVALIDPARAMS;
   lights_[index].light = *light;
+  lightingDirty_ = true;
   return D3D_OK;
 }
 
@@ -596,6 +602,7 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
     it->second.light.dvDirection.z = 1.0f;
   }
   it->second.enabled = enable != FALSE;
+  lightingDirty_ = true;
   return D3D_OK;
 }
 
@@ -621,7 +628,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (!ValidRenderState(state)) return DDERR_INVALIDPARAMS;
   Log("SetRenderState", 0, state, value);
   renderStates_[state] = value;
-  stateDirty_ = true;
+  stateDirty_ = lightingDirty_ = true;
   return D3D_OK;
 }
 
@@ -777,11 +784,16 @@ HRESULT Device::Draw(const char* method, D3DPRIMITIVETYPE type, const VertexStre
   if (vertices.transformed) {
     p = pipeline_.Transformed(vertices, type, count, indices, indexCount);
   } else {
-    const D3DMATRIX wvp =
-        Multiply(Multiply(matrices_[D3DTRANSFORMSTATE_WORLD], matrices_[D3DTRANSFORMSTATE_VIEW]),
-                 matrices_[D3DTRANSFORMSTATE_PROJECTION]);
+    const D3DMATRIX& view = matrices_[D3DTRANSFORMSTATE_VIEW];
+    VertexProcessing processing;
+    processing.worldView = Multiply(matrices_[D3DTRANSFORMSTATE_WORLD], view);
+    processing.projection = matrices_[D3DTRANSFORMSTATE_PROJECTION];
+    if (renderStates_[D3DRENDERSTATE_LIGHTING]) {
+      PrepareLighting();
+      processing.lighting = &lighting_;
+    }
     const bool flat = renderStates_[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
-    p = pipeline_.Untransformed(vertices, type, count, indices, indexCount, wvp, viewport_, flat);
+    p = pipeline_.Untransformed(vertices, type, count, indices, indexCount, processing, viewport_, flat);
   }
   if (p.vertexCount) {
     raster_.Draw(state_, p.type, p.vertices, p.vertexCount, p.indices, p.indexCount);

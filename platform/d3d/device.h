@@ -3,6 +3,7 @@
 #pragma once
 
 #include "d3d/caps.h"
+#include "d3d/lighting.h"
 #include "d3d/pipeline.h"
 #include "d3d/raster.h"
 
@@ -132,6 +133,7 @@ class Device final : public IDirect3DDevice7 {
   HRESULT Draw(const char* method, D3DPRIMITIVETYPE type, const VertexStreams& vertices, DWORD count,
                const WORD* indices, DWORD indexCount);
   D3DMATRIX* Matrix(D3DTRANSFORMSTATETYPE type);
+  void PrepareLighting();
 
   struct LightSlot {
     D3DLIGHT7 light = {};
@@ -168,6 +170,8 @@ class Device final : public IDirect3DDevice7 {
   std::map<DWORD, LightSlot> lights_;
   raster::RenderState state_;
   bool stateDirty_ = true;
+  Lighting lighting_;
+  bool lightingDirty_ = true;
 
   std::unordered_map<const ddraw::Surface*, TextureCopy> copies_;
   std::vector<std::unique_ptr<raster::Texture>> retired_;  // still read by queued work

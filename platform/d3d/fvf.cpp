@@ -11,7 +11,7 @@ constexpr DWORD kKnownBits = D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_RESER
 struct Layout {
   DWORD size = 0;
   bool transformed = false;
-  DWORD diffuse = 0, specular = 0;  // offsets, valid when the format has the part
+  DWORD normal = 0, diffuse = 0, specular = 0;  // offsets, valid when the format has the part
   DWORD texture[8] = {};
   DWORD texFloats[8] = {};
   DWORD texCount = 0;
@@ -39,7 +39,10 @@ bool Describe(DWORD fvf, Layout* l) {
   if (l->transformed && (fvf & D3DFVF_NORMAL)) return false;
   // XYZ, XYZRHW, then XYZ with one to five blend weights (unused: vertex blending is off).
   DWORD offset = position == D3DFVF_XYZ ? 12 : position == D3DFVF_XYZRHW ? 16 : 12 + 4 * ((position - 4) / 2);
-  if (fvf & D3DFVF_NORMAL) offset += 12;
+  if (fvf & D3DFVF_NORMAL) {
+    l->normal = offset;
+    offset += 12;
+  }
   if (fvf & D3DFVF_RESERVED1) offset += 4;
   if (fvf & D3DFVF_DIFFUSE) {
     l->diffuse = offset;
@@ -74,6 +77,7 @@ VertexStreams Interleaved(DWORD fvf, const void* base, DWORD texSet) {
   VertexStreams v;
   v.transformed = l.transformed;
   v.position = {p, l.size};
+  if (fvf & D3DFVF_NORMAL) v.normal = {p + l.normal, l.size};
   if (fvf & D3DFVF_DIFFUSE) v.diffuse = {p + l.diffuse, l.size};
   if (fvf & D3DFVF_SPECULAR) v.specular = {p + l.specular, l.size};
   if (texSet < l.texCount) {
@@ -93,6 +97,10 @@ bool Strided(DWORD fvf, const D3DDRAWPRIMITIVESTRIDEDDATA& data, DWORD texSet, V
   v.transformed = l.transformed;
   v.position = stream(data.position);
   if (!v.position.data) return false;
+  if (fvf & D3DFVF_NORMAL) {
+    v.normal = stream(data.normal);
+    if (!v.normal.data) return false;
+  }
   if (fvf & D3DFVF_DIFFUSE) {
     v.diffuse = stream(data.diffuse);
     if (!v.diffuse.data) return false;

@@ -17,6 +17,7 @@ struct Stream {
 struct VertexStreams {
   bool transformed = false;  // D3DFVF_XYZRHW: screen x, y, z and rhw
   Stream position;
+  Stream normal;
   Stream diffuse;
   Stream specular;
   Stream texture;  // the coordinate set texture stage 0 reads

@@ -167,20 +167,37 @@ void Pipeline::Segment(const ClipVertex& a, const ClipVertex& b, bool flat) {
 }
 
 Prepared Pipeline::Untransformed(const VertexStreams& v, D3DPRIMITIVETYPE type, DWORD count,
-                                 const WORD* indices, DWORD indexCount, const D3DMATRIX& m,
+                                 const WORD* indices, DWORD indexCount, const VertexProcessing& processing,
                                  const D3DVIEWPORT7& viewport, bool flat) {
   viewport_ = viewport;
   clip_.resize(count);
+  const D3DMATRIX& m = processing.worldView;
+  const D3DMATRIX& p = processing.projection;
+  const NormalMatrix normals(m);
   unsigned anyOutside = 0;
   for (DWORD i = 0; i < count; ++i) {
     const float x = v.Float(v.position, i, 0), y = v.Float(v.position, i, 1), z = v.Float(v.position, i, 2);
+    const float ex = x * m._11 + y * m._21 + z * m._31 + m._41;
+    const float ey = x * m._12 + y * m._22 + z * m._32 + m._42;
+    const float ez = x * m._13 + y * m._23 + z * m._33 + m._43;
+    const float ew = x * m._14 + y * m._24 + z * m._34 + m._44;
     ClipVertex& c = clip_[i];
-    c.x = x * m._11 + y * m._21 + z * m._31 + m._41;
-    c.y = x * m._12 + y * m._22 + z * m._32 + m._42;
-    c.z = x * m._13 + y * m._23 + z * m._33 + m._43;
-    c.w = x * m._14 + y * m._24 + z * m._34 + m._44;
-    Channels(v.Diffuse(i), c.diffuse);
-    Channels(v.Specular(i), c.specular);
+    c.x = ex * p._11 + ey * p._21 + ez * p._31 + ew * p._41;
+    c.y = ex * p._12 + ey * p._22 + ez * p._32 + ew * p._42;
+    c.z = ex * p._13 + ey * p._23 + ez * p._33 + ew * p._43;
+    c.w = ex * p._14 + ey * p._24 + ez * p._34 + ew * p._44;
+    if (processing.lighting) {
+      // A vertex without a normal takes no light from a direction: ambient and emissive only.
+      Vec3 normal;
+      if (v.normal.data)
+        normal = normals.Apply({v.Float(v.normal, i, 0), v.Float(v.normal, i, 1), v.Float(v.normal, i, 2)});
+      const D3DCOLOR diffuse = v.Diffuse(i), specular = v.Specular(i);
+      processing.lighting->Light({ex, ey, ez}, normal, v.diffuse.data ? &diffuse : nullptr,
+                                 v.specular.data ? &specular : nullptr, c.diffuse, c.specular);
+    } else {
+      Channels(v.Diffuse(i), c.diffuse);
+      Channels(v.Specular(i), c.specular);
+    }
     c.u = v.U(i);
     c.v = v.V(i);
     c.outside = Outside(c);

@@ -3,10 +3,18 @@
 #pragma once
 
 #include "d3d/fvf.h"
+#include "d3d/lighting.h"
 
 #include <vector>
 
 namespace d3d {
+
+// How vertices with x, y, z reach clip space, and their colours.
+struct VertexProcessing {
+  D3DMATRIX worldView;   // object to camera space
+  D3DMATRIX projection;  // camera to clip space
+  const Lighting* lighting = nullptr;  // none: the vertices keep their own colours
+};
 
 // What one draw hands the rasterizer.
 struct Prepared {
@@ -22,13 +30,14 @@ class Pipeline {
   // Screen-space vertices: as they are when laid out as D3DTLVERTEX, else copied into that form.
   Prepared Transformed(const VertexStreams& v, D3DPRIMITIVETYPE type, DWORD count, const WORD* indices,
                        DWORD indexCount);
-  // Vertices with x, y, z: times `wvp` (world, view, projection) into clip space, clipped to the
-  // view volume (its sides widened to a guard band the rasterizer cuts to the viewport), divided
-  // by w and mapped into the viewport. Primitives that need no clipping keep the type and
-  // indices; the others become a list of the pieces that remain. Flat shading keeps each
-  // primitive's own colours on its pieces.
+  // Vertices with x, y, z: into camera space, lit there when lighting is on, into clip space,
+  // clipped to the view volume (its sides widened to a guard band the rasterizer cuts to the
+  // viewport), divided by w and mapped into the viewport (depth into dvMinZ to dvMaxZ).
+  // Primitives that need no clipping keep the type and indices; the others become a list of the
+  // pieces that remain. Flat shading keeps each primitive's own colours on its pieces.
   Prepared Untransformed(const VertexStreams& v, D3DPRIMITIVETYPE type, DWORD count, const WORD* indices,
-                         DWORD indexCount, const D3DMATRIX& wvp, const D3DVIEWPORT7& viewport, bool flat);
+                         DWORD indexCount, const VertexProcessing& processing, const D3DVIEWPORT7& viewport,
+                         bool flat);
 
   // A vertex in clip space, its colours as floats so that cuts can blend them.
   struct ClipVertex {

@@ -9,6 +9,7 @@
 #include "host/host.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ddraw {
 
@@ -19,10 +20,19 @@ PresentedRecord& Record() {
   return record;
 }
 
+std::function<void()>& PresentedCallback() {
+  static std::function<void()> callback;
+  return callback;
+}
+
 }  // namespace
 
 const PresentedRecord& LastPresented() {
   return Record();
+}
+
+void SetPresentedCallback(std::function<void()> callback) {
+  PresentedCallback() = std::move(callback);
 }
 
 void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView& screen) {
@@ -45,6 +55,7 @@ void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView
                           record.frame.width * 4};
   host.PresentImage(window, image,
                     host::Rect{record.dest.left, record.dest.top, record.frame.width, record.frame.height});
+  if (PresentedCallback()) PresentedCallback()();
 }
 
 void PresentPrimary(const Surface& primary) {

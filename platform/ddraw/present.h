@@ -4,6 +4,7 @@
 #include "ddraw/frame.h"
 
 #include <cstdint>
+#include <functional>
 
 // Kept free of host.h, whose method names windows.h would turn into macros.
 namespace host {
@@ -28,5 +29,7 @@ struct PresentedRecord {
   unsigned count = 0;
 };
 const PresentedRecord& LastPresented();
+// Called after each frame handed to a host (platform::testing::OnFramePresented).
+void SetPresentedCallback(std::function<void()> callback);
 
 }  // namespace ddraw

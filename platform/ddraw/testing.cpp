@@ -7,6 +7,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace ddraw {
@@ -110,6 +111,10 @@ bool LastPresentedFrame(PresentedFrame* frame) {
 
 unsigned PresentedFrameCount() {
   return ddraw::LastPresented().count;
+}
+
+void OnFramePresented(std::function<void()> callback) {
+  ddraw::SetPresentedCallback(std::move(callback));
 }
 
 }  // namespace platform::testing

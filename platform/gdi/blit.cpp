@@ -109,7 +109,8 @@ class Converter {
 
 // One axis of a blit: destination positions on the surface and the source position each shows
 // (-1 where it falls off the source). Pixels are replicated or dropped, as the default stretch
-// mode does; a negative extent on one side only mirrors.
+// mode does; a negative extent on one side only mirrors. Replication takes the source pixel under
+// each destination pixel's centre, as Windows does (3 to 8 columns: 0 0 0 1 1 2 2 2).
 struct Axis {
   int first = 0;  // first destination position on the surface
   std::vector<int> source;
@@ -125,8 +126,9 @@ Axis MapAxis(int dest, int destExtent, int destLimit, int src, int srcExtent, in
   int64_t lo = std::max<int64_t>(dLeft, 0), hi = std::min<int64_t>(dLeft + dLength, destLimit);
   if (lo >= hi) return axis;
   axis.first = static_cast<int>(lo);
+  const bool enlarging = dLength > sLength;
   for (int64_t d = lo; d < hi; ++d) {
-    int64_t j = (d - dLeft) * sLength / dLength;
+    int64_t j = enlarging ? (2 * (d - dLeft) + 1) * sLength / (2 * dLength) : (d - dLeft) * sLength / dLength;
     if (mirror) j = sLength - 1 - j;
     int64_t s = sLeft + j;
     axis.source.push_back(s >= 0 && s < srcLimit ? static_cast<int>(s) : -1);

@@ -15,6 +15,9 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace sdl {
 
 bool StartSubsystem(uint32_t flags) {
+  // SIGTERM and SIGINT are the platform's (they end the program as a session end would); SDL's
+  // event loop, which the joysticks start, must not take them over.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   return SDL_InitSubSystem(flags) == 0;
 }
 

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <string>
 
 #include "kernel/files.h"
 #include "kernel/paths.h"
+#include "testing.h"
 
 namespace crt {
 namespace {
@@ -261,10 +263,13 @@ int remove(const char* path) {
 namespace {
 // The Windows runtime's generator: a linear congruence whose bits 16 to 30 are the result.
 thread_local unsigned random_state = 1;
+// A test's seed that stands in for every seed given (platform::testing::FixRandomSeed).
+std::atomic<bool> seed_fixed{false};
+std::atomic<unsigned> fixed_seed{0};
 }  // namespace
 
 void srand(unsigned seed) {
-  random_state = seed;
+  random_state = seed_fixed ? fixed_seed.load() : seed;
 }
 
 int rand() {
@@ -273,3 +278,12 @@ int rand() {
 }
 
 }  // namespace crt
+
+namespace platform::testing {
+
+void FixRandomSeed(unsigned seed) {
+  crt::fixed_seed = seed;
+  crt::seed_fixed = true;
+}
+
+}  // namespace platform::testing

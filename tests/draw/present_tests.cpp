@@ -1,4 +1,7 @@
 // Presentation, clipped copies, transitions, the preview and the restore after a loss.
+#include <utility>
+#include <vector>
+
 #include "draw_support.h"
 
 namespace {
@@ -34,6 +37,25 @@ TEST_F(Present, APlainFrameIsOneCopyOfTheWholeBackBuffer) {
   EXPECT_EQ(frame.window, MainWindow);
   ASSERT_FALSE(frame.pixels.empty());
   EXPECT_EQ(frame.pixels[frame.pixels.size() / 2 + frame.width / 2] & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(Present, TheFrameHookSeesEachFrameAsItIsHandedOver) {
+  ASSERT_EQ(StartFullScreen(), 1);
+  std::vector<std::pair<unsigned, uint32_t>> seen;  // the count and the middle pixel at each call
+  pt::OnFramePresented([&seen] {
+    pt::PresentedFrame frame;
+    ASSERT_TRUE(pt::LastPresentedFrame(&frame));
+    seen.emplace_back(pt::PresentedFrameCount(), frame.pixels[frame.pixels.size() / 2 + frame.width / 2] & 0xFFFFFF);
+  });
+  unsigned before = pt::PresentedFrameCount();
+  FillBack(0x001F);
+  zoDraw::Present();
+  FillBack(0xF800);
+  zoDraw::Present();
+  pt::OnFramePresented(nullptr);
+  zoDraw::Present();
+  const std::vector<std::pair<unsigned, uint32_t>> expected = {{before + 1, 0x0000FFu}, {before + 2, 0xFF0000u}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(Present, AFailedVerticalBlankDropsTheFrame) {

@@ -2,10 +2,8 @@
 // driver as the machine's sound, a full-screen run from start to end writes no audio file.
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "program.h"
 
@@ -24,9 +22,10 @@ TEST_F(AudioTest, AFullScreenRunOpensNoAudioDevice) {
   ASSERT_TRUE(MoveTo(points().CentreTop()));
   Process& run = Start({"/s"}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording.string()});
   ASSERT_TRUE(run.Started()) << run.Error();
-  ASSERT_NE(ProgramWindow(), None);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_EQ(run.Wait(Ms(0)), Outcome::StillRunning());
+  const Window window = ProgramWindow();
+  ASSERT_NE(window, None);
+  Focus(display(), window);
+  EXPECT_TRUE(run.KeepsRunning(Ms(1000)));
   ASSERT_TRUE(Key("x"));
   EXPECT_EQ(run.Wait(kPrompt), Outcome::Exit(0));
   EXPECT_FALSE(fs::exists(recording)) << "the run opened the audio device";

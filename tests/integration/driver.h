@@ -18,9 +18,10 @@ namespace itest {
 using Ms = std::chrono::milliseconds;
 
 // Ceilings, not measurements: how long a start may take, how soon an ending must follow, and how
-// long a program must keep running to count as having ignored an input. Sanitizer builds are slow.
+// long a program must keep running to count as having ignored an input. Sanitizer builds and
+// loaded machines are slow: a ceiling costs nothing when things go well.
 constexpr Ms kStartUp{15000};
-constexpr Ms kPrompt{3000};
+constexpr Ms kPrompt{10000};
 constexpr Ms kGrace{500};
 
 // Where a child process stands.

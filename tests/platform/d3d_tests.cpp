@@ -471,6 +471,7 @@ TEST_F(Direct3DTest, TransformedTrianglesAreProjectedAndClipped) {
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);  // the vertices are lit already
   // The 3D layer's start-up projection: near 1, far 1000, aspect 1, a field of view of 60 degrees.
   const float cot = 1.0f / std::tan(3.14159265f / 6.0f), n = 1.0f, f = 1000.0f;
   D3DMATRIX proj{};

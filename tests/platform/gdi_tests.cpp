@@ -523,6 +523,15 @@ TEST(GdiBlits, StretchBltReplicatesDropsAndMirrors) {
   EXPECT_EQ(Text(dst.dc, 4, 4), (Rows{"rr##", "rr##", "gg..", "gg.."}));
   EXPECT_TRUE(StretchBlt(dst.dc, 4, 0, -4, 2, src.dc, 0, 0, 2, 2, SRCCOPY));
   EXPECT_EQ(Text(dst.dc, 4, 2), (Rows{"##rr", "..gg"}));
+  // Uneven replication shows the pixel under each centre, as Windows' GDI does.
+  HBITMAP three = Picture({"r#g"});
+  MemoryDC threeDC(three);
+  HBITMAP eight = MakeDib(8, 1, 32);
+  MemoryDC eightDC(eight);
+  EXPECT_TRUE(StretchBlt(eightDC.dc, 0, 0, 8, 1, threeDC.dc, 0, 0, 3, 1, SRCCOPY));
+  EXPECT_EQ(Text(eightDC.dc, 8, 1), (Rows{"rrr##ggg"}));
+  EXPECT_TRUE(StretchBlt(eightDC.dc, 8, 0, -8, 1, threeDC.dc, 0, 0, 3, 1, SRCCOPY));
+  EXPECT_EQ(Text(eightDC.dc, 8, 1), (Rows{"ggg##rrr"}));
 
   HBITMAP big = Picture({"r.#g", "....", "#gr.", "...."});
   MemoryDC bigDC(big);

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "testing.h"
@@ -182,6 +183,16 @@ TEST_F(JoystickTest, PluggingInAndPullingOutMovesTheNumbers) {
   pt::SetVirtualJoystickButton(third, 1, true);
   EXPECT_EQ(Query(0, JOY_RETURNBUTTONS, &result).dwButtons, 0x2u);
   EXPECT_EQ(result, static_cast<MMRESULT>(JOYERR_NOERROR));
+}
+
+// SDL's event loop comes up with the joysticks; the signals stay the platform's to handle.
+TEST_F(JoystickTest, StartingTheJoysticksLeavesTheSignalsAlone) {
+  ASSERT_EQ(joyGetNumDevs(), 16u);
+  for (int signal : {SIGTERM, SIGINT}) {
+    struct sigaction action {};
+    ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+  }
 }
 
 TEST_F(JoystickTest, TheRegistryKeyIsThereWithoutADevice) {

@@ -1,82 +1,14 @@
 // The sound layer: the device and its format, wave objects from files and packs, MIDI through
 // the MCI sequencer, on the capture output and the virtual clock.
-#include <gtest/gtest.h>
-
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/testing.h"
-#include "sound/zo_sound.h"
-#include "system/zo_system.h"
-
-namespace pt = platform::testing;
-namespace fs = std::filesystem;
+#include "tests/sound/sound_support.h"
 
 namespace {
 
-void Put16(std::string& s, uint16_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8);
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
-// A RIFF WAVE file of 16-bit mono samples.
-std::string Wave(int rate, int samples, int formatChunk = 16) {
-  std::string fmt;
-  Put16(fmt, 1);
-  Put16(fmt, 1);
-  Put32(fmt, rate);
-  Put32(fmt, rate * 2);
-  Put16(fmt, 2);
-  Put16(fmt, 16);
-  fmt.resize(formatChunk);
-  std::string data;
-  for (int i = 0; i < samples; ++i) Put16(data, static_cast<uint16_t>((i % 50) * 600));
-  std::string body = "WAVE";
-  body += "fmt ";
-  Put32(body, static_cast<uint32_t>(fmt.size()));
-  body += fmt;
-  body += "data";
-  Put32(body, static_cast<uint32_t>(data.size()));
-  body += data;
-  std::string file = "RIFF";
-  Put32(file, static_cast<uint32_t>(body.size()));
-  return file + body;
-}
-
-class Sound : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zo-sound-XXXXXX";
-    folder = mkdtemp(pattern);
-    pt::SetModuleFileName(pt::WindowsPathOf((folder / "quillamorvestane").string()));
-    pt::SetMessageBoxResponder([](const pt::MessageBoxCall&) { return IDOK; });
-    pt::UseAudioOutput(pt::AudioOutput::Capture);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "SoundTest";
-    RegisterClassA(&wc);
-    MainWindow =
-        CreateWindowExA(0, "SoundTest", "s", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  void Start() {
-    ASSERT_EQ(zoSound::Init(), 1);
-    zoSound::EmptyTable();
-    zoSound::InitMidi();
-  }
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder / name, std::ios::binary) << bytes;
-  }
-  std::string LastReport() { return pt::MessageBoxCalls().empty() ? "" : pt::MessageBoxCalls().back().text; }
-  fs::path folder;
-};
+using Sound = SoundTest;
 
 TEST_F(Sound, SelectFormatSetsThePrimaryFormat) {
   Start();
