@@ -110,14 +110,20 @@ int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFor
   return 1;
 }
 
+// The type the restore of lost surfaces reloads an entry with: a texture must come back as a
+// texture for the 3D device to take it; every other picture as a surface DirectDraw places.
+int ReloadTypeFor(int type) {
+  return type == SpriteTexture ? SpriteTexture : SpriteVideo;
+}
+
 // The first free entry from 4 upward, or 0.
-int ClaimEntry(const char* name) {
+int ClaimEntry(const char* name, int type) {
   for (int i = 4; i < zoDraw::SpriteCount; ++i) {
     SpriteObject& sprite = zoDraw::SpriteTable[i];
     if (sprite.name[0] != '\0') continue;
     zoSystem::CopyText(sprite.name, sizeof sprite.name, name);
     sprite.fromPack = 0;
-    sprite.reloadType = 2;
+    sprite.reloadType = ReloadTypeFor(type);
     return i;
   }
   return 0;
@@ -225,7 +231,7 @@ void EmptySprite(SpriteObject& sprite) {
 int LoadObject(const char* name, int type) {
   if (std::strlen(name) > MaxNameLength)
     return ReportError("zoDraw::LoadObject", "ファイル名またはリソース名が長すぎます");
-  int index = ClaimEntry(name);
+  int index = ClaimEntry(name, type);
   if (index == 0) return ReportError("zoDraw::LoadObject", "オブジェクト数が多過ぎます");
   SpriteObject& sprite = SpriteTable[index];
   if (FillSprite(sprite, name, type, 1)) return index;
@@ -234,7 +240,7 @@ int LoadObject(const char* name, int type) {
 }
 
 int CreateObject(int width, int height, int type) {
-  int index = ClaimEntry("*");
+  int index = ClaimEntry("*", type);
   if (index == 0) return ReportError("zoDraw::CreateObject", "オブジェクト数が多過ぎます");
   if (CreateBlank(index, width, height, type)) return index;
   FreeEntry(SpriteTable[index]);
@@ -266,7 +272,7 @@ int SwapObject(const char* name, int index, int type) {
   }
   zoSystem::CopyText(sprite.name, sizeof sprite.name, name);
   sprite.fromPack = 0;
-  sprite.reloadType = 2;
+  sprite.reloadType = ReloadTypeFor(type);
   if (FillSprite(sprite, name, type, 0)) return 1;
   sprite.surface = nullptr;
   return ReportError("zoDraw::SwapObject", "BMPファイルを読み込めません");

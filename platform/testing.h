@@ -149,7 +149,7 @@ bool SetDesktopMode(int width, int height, int bitsPerPixel);
 // "IDirectDrawClipper::SetHWnd", "IDirectDrawSurface7::SetClipper", "IDirectDrawSurface7::GetPixelFormat",
 // "IDirectDrawSurface7::Lock", "IDirectDrawSurface7::GetDC", "IDirectDrawSurface7::Blt",
 // "IDirectDrawSurface7::BltFast", "IDirectDrawSurface7::SetColorKey",
-// "IDirectDrawSurface7::AddAttachedSurface".
+// "IDirectDrawSurface7::AddAttachedSurface", "IDirect3D7::CreateVertexBuffer".
 void FailDirectDrawCall(const std::string& call, int nth, HRESULT result);
 // Every CreateSurface asking for all of `caps` (DDSCAPS_*) fails with `result`; caps 0 stops it.
 void FailSurfacesWithCaps(DWORD caps, HRESULT result);

@@ -25,7 +25,50 @@ std::function<void()>& PresentedCallback() {
   return callback;
 }
 
+// The part of the primary surface last shown, in screen coordinates (the primary is the screen):
+// converted into the screen DC's picture only when that is needed.
+struct Shown {
+  const Surface* primary = nullptr;
+  RECT part{};
+};
+
+Shown& LastShown() {
+  static Shown shown;
+  return shown;
+}
+
+void PaintLastShown() {
+  const Shown shown = LastShown();
+  LastShown() = Shown{};
+  if (shown.primary == nullptr) return;
+  Frame frame;
+  CutFrame(shown.primary->View(), shown.part, &frame);
+  PaintScreenPicture(frame.pixels.data(), frame.width, frame.height, shown.part.left, shown.part.top);
+}
+
+// Full screen shows the whole primary; a window the part under its client area.
+void RememberShown(const Surface& primary, HWND window, bool fullScreen) {
+  const PixelView view = primary.View();
+  RECT part{0, 0, view.width, view.height};
+  if (!fullScreen) {
+    RECT client;
+    POINT origin{0, 0};
+    if (!GetClientRect(window, &client) || !ClientToScreen(window, &origin)) return;
+    part = RECT{std::max<LONG>(origin.x, 0), std::max<LONG>(origin.y, 0),
+                std::min<LONG>(origin.x + client.right, view.width), std::min<LONG>(origin.y + client.bottom, view.height)};
+    if (part.left >= part.right || part.top >= part.bottom) return;
+  }
+  // Another primary's frame was shown before this one: it goes into the picture first.
+  if (LastShown().primary != nullptr && LastShown().primary != &primary) PaintLastShown();
+  LastShown() = Shown{&primary, part};
+  DeferScreenPicture(PaintLastShown);
+}
+
 }  // namespace
+
+void PrimaryGoing(const Surface& primary) {
+  if (LastShown().primary == &primary) PaintLastShown();
+}
 
 const PresentedRecord& LastPresented() {
   return Record();
@@ -65,6 +108,7 @@ void PresentPrimary(const Surface& primary) {
   HWND window = primary.AttachedClipper() ? primary.AttachedClipper()->Window() : nullptr;
   if (!window) window = owner->Window();
   if (!window) return;
+  RememberShown(primary, window, owner->Exclusive());
   Present(*host, static_cast<host::NativeId>(reinterpret_cast<uintptr_t>(window)), owner->Exclusive(),
           primary.View());
 }

@@ -17,6 +17,8 @@ class Surface;
 
 // The primary surface changed: show it once in its window (the clipper's, else the cooperative one).
 void PresentPrimary(const Surface& primary);
+// The primary surface goes: what it showed last stays in the screen DC's picture.
+void PrimaryGoing(const Surface& primary);
 // One frame to one window: full screen scales the screen into the window's whole client area with
 // its aspect kept; windowed shows the part of the desktop-sized screen under the client area.
 void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView& screen);

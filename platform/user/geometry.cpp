@@ -295,6 +295,29 @@ BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
   return TRUE;
 }
 
+// Null names the screen: a client origin of (0, 0). The result packs the horizontal offset added
+// into its low word and the vertical one into its high word.
+int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
+  POINT from{0, 0}, to{0, 0};
+  if ((hWndFrom != nullptr && !user::ClientOrigin(hWndFrom, &from)) ||
+      (hWndTo != nullptr && !user::ClientOrigin(hWndTo, &to))) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  const LONG dx = from.x - to.x, dy = from.y - to.y;
+  if (lpPoints != nullptr) {
+    for (UINT i = 0; i < cPoints; ++i) {
+      lpPoints[i].x += dx;
+      lpPoints[i].y += dy;
+    }
+  }
+  return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
+}
+
+BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
+  return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
+}
+
 BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
   if (lpRect == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

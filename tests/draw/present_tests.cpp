@@ -24,7 +24,68 @@ class Present : public DisplayTest {
     ASSERT_EQ(zoDraw::SpriteTable[index].surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx),
               DD_OK);
   }
+  // What a screen capture through GDI sees at (x, y) of the screen: a BitBlt from the screen DC.
+  static COLORREF ScreenCapturePixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+    DWORD pixel = *static_cast<DWORD*>(bits);
+    EXPECT_EQ(GetPixel(screen, x, y), RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF);
+  }
 };
+
+// The screen DC shows what was presented: a screen capture through GDI sees the frame.
+TEST_F(Present, AScreenCaptureThroughGdiSeesThePresentedFrame) {
+  ASSERT_EQ(StartFullScreen(), 1);
+  FillBack(0);
+  FillRightHalfRed();
+  zoDraw::Present();
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 640);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(ScreenCapturePixel(600, 240), RGB(255, 0, 0));
+  EXPECT_EQ(ScreenCapturePixel(100, 240), RGB(0, 0, 0));
+  // The next frame replaces it.
+  FillBack(0);
+  zoDraw::Present();
+  EXPECT_EQ(ScreenCapturePixel(600, 240), RGB(0, 0, 0));
+}
+
+// Windowed, the frame lies where the window is. What a window DC releases covers the frame, as
+// the desktop shows it, until the next frame covers that in turn.
+TEST_F(Present, AWindowedFrameAndPaintingOverItShowOnTheScreenInOrder) {
+  ASSERT_EQ(StartWindowed(32), 1);
+  FillBack(0);
+  FillRightHalfRed();
+  zoDraw::Present();
+  HDC dc = GetDC(MainWindow);
+  RECT square = {10, 10, 20, 20};
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &square, blue);
+  DeleteObject(blue);
+  ReleaseDC(MainWindow, dc);
+  EXPECT_EQ(ScreenCapturePixel(100 + 15, 50 + 15), RGB(0, 0, 255));
+  EXPECT_EQ(ScreenCapturePixel(100 + 600, 50 + 240), RGB(0, 0, 0));
+  zoDraw::Present();
+  EXPECT_EQ(ScreenCapturePixel(100 + 600, 50 + 240), RGB(255, 0, 0));
+  EXPECT_EQ(ScreenCapturePixel(100 + 100, 50 + 240), RGB(0, 0, 0));
+  EXPECT_EQ(ScreenCapturePixel(100 + 15, 50 + 15), RGB(0, 0, 0));
+  EXPECT_EQ(ScreenCapturePixel(50, 20), RGB(0, 0, 0));  // beside the window: nothing shown there
+}
 
 TEST_F(Present, APlainFrameIsOneCopyOfTheWholeBackBuffer) {
   ASSERT_EQ(StartFullScreen(), 1);

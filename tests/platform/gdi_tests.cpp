@@ -99,6 +99,51 @@ TEST(GdiObjects, SelectedObjectsAreNotDeleted) {
   EXPECT_EQ(SetPixel(dc, 0, 0, kRed), CLR_INVALID);
 }
 
+TEST(GdiObjects, ObjectTypesAndWhatADCHasSelected) {
+  HDC memory = CreateCompatibleDC(nullptr);
+  HDC screen = GetDC(nullptr);
+  HBRUSH brush = CreateSolidBrush(kRed);
+  HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+  HBITMAP bitmap = MakeDib(2, 2, 32);
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  struct {
+    HGDIOBJ object;
+    DWORD type;
+  } types[] = {{memory, OBJ_MEMDC}, {screen, OBJ_DC},   {brush, OBJ_BRUSH},
+               {pen, OBJ_PEN},      {bitmap, OBJ_BITMAP}, {font, OBJ_FONT}};
+  for (const auto& t : types) EXPECT_EQ(GetObjectType(t.object), t.type);
+  SetLastError(0);
+  EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(0x12345)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_PEN), GetStockObject(BLACK_PEN));
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+  HGDIOBJ first = GetCurrentObject(memory, OBJ_BITMAP);
+  EXPECT_EQ(GetObjectType(first), OBJ_BITMAP);
+  HGDIOBJ oldBrush = SelectObject(memory, brush);
+  HGDIOBJ oldPen = SelectObject(memory, pen);
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  HGDIOBJ oldFont = SelectObject(memory, font);
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_BRUSH), brush);
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_PEN), pen);
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_BITMAP), bitmap);
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_FONT), font);
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_REGION), nullptr);
+  EXPECT_EQ(GetCurrentObject(screen, OBJ_BITMAP), first);  // the stock bitmap
+  EXPECT_EQ(GetCurrentObject(reinterpret_cast<HDC>(0x12345), OBJ_PEN), nullptr);
+  EXPECT_TRUE(GdiFlush());
+  SelectObject(memory, oldBrush);
+  SelectObject(memory, oldPen);
+  SelectObject(memory, oldBitmap);
+  SelectObject(memory, oldFont);
+  DeleteObject(brush);
+  DeleteObject(pen);
+  DeleteObject(bitmap);
+  ReleaseDC(nullptr, screen);
+  DeleteDC(memory);
+}
+
 TEST(GdiObjects, BitmapGoesIntoOneDCAtATime) {
   HBITMAP bitmap = MakeDib(2, 2, 32);
   MemoryDC first(bitmap);
