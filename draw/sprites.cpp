@@ -110,12 +110,6 @@ int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFor
   return 1;
 }
 
-// The type the restore of lost surfaces reloads an entry with: a texture must come back as a
-// texture for the 3D device to take it; every other picture as a surface DirectDraw places.
-int ReloadTypeFor(int type) {
-  return type == SpriteTexture ? SpriteTexture : SpriteVideo;
-}
-
 // The first free entry from 4 upward, or 0.
 int ClaimEntry(const char* name, int type) {
   for (int i = 4; i < zoDraw::SpriteCount; ++i) {
@@ -123,7 +117,7 @@ int ClaimEntry(const char* name, int type) {
     if (sprite.name[0] != '\0') continue;
     zoSystem::CopyText(sprite.name, sizeof sprite.name, name);
     sprite.fromPack = 0;
-    sprite.reloadType = ReloadTypeFor(type);
+    sprite.reloadType = zoDraw::ReloadTypeFor(type);
     return i;
   }
   return 0;
@@ -245,6 +239,12 @@ int CreateObject(int width, int height, int type) {
   if (CreateBlank(index, width, height, type)) return index;
   FreeEntry(SpriteTable[index]);
   return ReportError("zoDraw::CreateObject", "スプライトを作成できません");
+}
+
+// A texture must come back as a texture for the 3D device to take it; every other picture as a
+// surface DirectDraw places.
+int ReloadTypeFor(int type) {
+  return type == SpriteTexture ? SpriteTexture : SpriteVideo;
 }
 
 int CreateBlank(int index, int width, int height, int type) {

@@ -249,6 +249,15 @@ TEST_F(Packs, TexturesStretchOverTheirAdjustedSurfaceAndKeepThePicturesSize) {
   EXPECT_EQ(SurfacePixel(sprite.surface, 130, 0), 0x001Fu);
   EXPECT_EQ(SurfacePixel(sprite.surface, 255, 255), 0x001Fu);
   EXPECT_EQ(zo4D::SwapTexturePack("logo", index), index);
+  // A texture comes back from the pack as a texture.
+  EXPECT_EQ(sprite.reloadType, SpriteTexture);
+  pt::LoseAllSurfaces();
+  zoDraw::RestoreAll();
+  ASSERT_NE(sprite.surface, nullptr);
+  ASSERT_EQ(sprite.surface->GetSurfaceDesc(&desc), DD_OK);
+  EXPECT_TRUE(desc.ddsCaps.dwCaps & DDSCAPS_TEXTURE);
+  EXPECT_EQ(desc.dwWidth, 256u);
+  EXPECT_EQ(SurfacePixel(sprite.surface, 255, 255), 0x001Fu);
 }
 
 TEST_F(Packs, SwapsReplaceTheEntrysPictureOrLeaveItAlone) {
