@@ -112,12 +112,6 @@ int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFor
   return 1;
 }
 
-// The type the restore of lost surfaces reloads an entry with: a texture must come back as a
-// texture for the 3D device to take it; every other picture as a surface DirectDraw places.
-int ReloadTypeFor(int type) {
-  return type == SpriteTexture ? SpriteTexture : SpriteVideo;
-}
-
 // The first free entry from 4 upward, or 0.
 int ClaimEntry(const char* name, int type) {
   for (int i = 4; i < zoDraw::SpriteCount; ++i) {
@@ -125,7 +119,7 @@ int ClaimEntry(const char* name, int type) {
     if (sprite.name[0] != '\0') continue;
     zoSystem::CopyText(sprite.name, sizeof sprite.name, name);
     sprite.fromPack = 0;
-    sprite.reloadType = ReloadTypeFor(type);
+    sprite.reloadType = zoDraw::ReloadTypeFor(type);
     return i;
   }
   return 0;
@@ -252,13 +246,17 @@ int CreateObject(int width, int height, int type) {
   return ReportError("zoDraw::CreateObject", "スプライトを作成できません");
 }
 
+// A texture must come back as a texture for the 3D device to take it; every other picture as a
+// surface DirectDraw places.
+int ReloadTypeFor(int type) {
+  return type == SpriteTexture ? SpriteTexture : SpriteVideo;
+}
+
 int CreateBlank(int index, int width, int height, int type) {
   SpriteObject& sprite = SpriteTable[index];
   DDSURFACEDESC2 desc;
   DescribeSurface(desc, width, height, type, type == SpriteTexture ? TextureAdjustments() : 0);
   zoSystem::CopyText(sprite.name, sizeof sprite.name, "*");
-  sprite.fromPack = 0;
-  sprite.reloadType = 2;
   sprite.width = static_cast<WORD>(desc.dwWidth);
   sprite.height = static_cast<WORD>(desc.dwHeight);
   if (FAILED(DirectDraw->CreateSurface(&desc, &sprite.surface, nullptr))) {
