@@ -9,6 +9,9 @@ void InitApp();
 int ReadRunMode(const char* commandLine);
 // Creates the main window for the run mode; NULL on failure.
 HWND CreateMainWindow(HINSTANCE instance);
+// One pass of the main loop: a queued message, a frame, or a wait for the next message; 0 once
+// WM_QUIT came.
+int MainLoopPass();
 // One pass of the main loop's frame.
 void FrameStep();
 

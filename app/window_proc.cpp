@@ -17,9 +17,14 @@ int SignedWord(WORD w) {
   return w >= 32768 ? static_cast<int>(w) - 65536 : static_cast<int>(w);
 }
 
+// While the scroll view is on, its arrow keys go to it rather than to the scene.
 void RecordKey(int code) {
-  InputState.KeyHeld = code;
-  InputState.LastKey = code;
+  if (zoDraw::ScrollViewOn) {
+    InputState.ScrollKey = code;
+  } else {
+    InputState.KeyHeld = code;
+    InputState.LastKey = code;
+  }
   if (code == VK_ESCAPE) zoSystem::End();
 }
 

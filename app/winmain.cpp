@@ -34,34 +34,33 @@ void RegisterWindowClass(HINSTANCE instance) {
   RegisterClassA(&wc);
 }
 
-void RunMainLoop() {
-  MSG msg;
-  for (;;) {
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return;
-      if (DialogOpen == 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-        continue;
-      }
-      // The hidden dialog is taken down once it has been closed.
-      if (AppActive) DestroyWindow(zoDialog::Dialog);
-      if (!IsDialogMessageA(zoDialog::Dialog, &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      } else if (CursorShown == 0) {
-        ShowCursor(TRUE);
-        CursorShown = 1;
-      }
-    } else if (AppActive || (WindowFlags & 2)) {
-      FrameStep();
-    } else {
-      WaitMessage();
-    }
-  }
-}
-
 }  // namespace
+
+int MainLoopPass() {
+  MSG msg;
+  if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) return 0;
+    if (DialogOpen == 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      return 1;
+    }
+    // The hidden dialog is taken down once it has been closed.
+    if (AppActive) DestroyWindow(zoDialog::Dialog);
+    if (!IsDialogMessageA(zoDialog::Dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } else if (CursorShown == 0) {
+      ShowCursor(TRUE);
+      CursorShown = 1;
+    }
+  } else if (AppActive || (WindowFlags & 2)) {
+    FrameStep();
+  } else {
+    WaitMessage();
+  }
+  return 1;
+}
 
 int ReadRunMode(const char* commandLine) {
   zoSystem::CopyText(CommandLine, sizeof CommandLine, commandLine);
@@ -79,7 +78,13 @@ int ReadRunMode(const char* commandLine) {
     const char* number = std::strlen(CommandLine) > 3 ? CommandLine + 3 : "";
     HWND handle = reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::strtol(number, nullptr, 10)));
     PreviewParent = GetWindow(handle, GW_HWNDFIRST);
-    if (PreviewParent == nullptr) return 0;
+    if (PreviewParent == nullptr) {
+      char text[96];
+      std::snprintf(text, sizeof text, "Quillamorvestane: the preview window %ld does not exist\n",
+                    static_cast<long>(reinterpret_cast<LONG_PTR>(handle)));
+      OutputDebugStringA(text);
+      return 0;
+    }
     RECT client;
     GetClientRect(PreviewParent, &client);
     PreviewWidth = client.right - client.left;
@@ -139,7 +144,10 @@ void InitApp() {
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd) {
   char name[32];
   zoSystem::CopyText(name, sizeof name, WindowName);
-  if (!zoSystem::CheckInstance(name)) return 0;
+  if (!zoSystem::CheckInstance(name)) {
+    OutputDebugStringA("Quillamorvestane: another instance is already running\n");
+    return 0;
+  }
   if (!ReadRunMode(lpCmdLine)) return 0;
   RegisterWindowClass(hInstance);
   ReadSettings();
@@ -169,6 +177,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
   zoSystem::EnableIME(0);
   InitApp();
   zoSystem::ResetFrameTime();
-  RunMainLoop();
+  while (MainLoopPass()) {
+  }
   return 0;
 }

@@ -65,6 +65,8 @@ function(zo_program target)
     # WinMain sits in a library that the linker reads before the runtime's main asks for it.
     target_link_options(${target} PRIVATE -Wl,--undefined=_WinMain@16)
   else()
+    # A Windows program's entry: main, which calls WinMain. (Programs with a main of their own
+    # link the entry library instead, which then gives them nothing.)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:platform_entry>)
     zo_program_resources(${target})
   endif()

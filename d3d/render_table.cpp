@@ -89,10 +89,13 @@ int LockObject(int index, DWORD flags) {
       data = reinterpret_cast<void**>(&object.screenVertices);
       break;
     default:
+      object.lockDepth = -1;
       return 0;
   }
-  if (object.vertexBuffer == nullptr) return 0;
-  return object.vertexBuffer->Lock(flags, data, nullptr) >= 0 ? 1 : 0;
+  if (object.vertexBuffer != nullptr && object.vertexBuffer->Lock(flags, data, nullptr) >= 0) return 1;
+  // Nothing is locked, so the next lock must be an outermost one again and fail the same way.
+  object.lockDepth = -1;
+  return 0;
 }
 
 void UnlockObject(int index) {

@@ -64,7 +64,9 @@ int Turn(int x, int y, int width, int height, int angle, float zoom, bool tiled,
     return 1;
   // The inverse zoom in 16.16 fixed point, kept where the products cannot overflow.
   double inverse = 65536.0 / zoom;
-  long long unzoom = inverse > 4294967296.0 ? 4294967296LL : inverse < 1.0 ? 1 : static_cast<long long>(inverse);
+  long long unzoom = inverse > 4294967296.0 ? 4294967296LL
+                     : inverse < 1.0        ? 1
+                                            : static_cast<long long>(inverse);
   const int a = Degrees(angle);
   const long long cosine = SineTable[a + 90], sine = SineTable[a];
   PixelLock source, back;
@@ -96,7 +98,9 @@ int Turn(int x, int y, int width, int height, int angle, float zoom, bool tiled,
   return 1;
 }
 
-WORD Copy(WORD s, WORD) { return s; }
+WORD Copy(WORD s, WORD) {
+  return s;
+}
 
 // Adds 5-bit amounts to the back-buffer pixel at (px, py) when it may be drawn, capping each at 31.
 void AddGlow(const PixelLock& back, const RECT& bounds, long long px, long long py, const int (&amount)[3]) {
@@ -113,16 +117,18 @@ void AddGlow(const PixelLock& back, const RECT& bounds, long long px, long long 
 
 }  // namespace
 
-int Rotate(int x, int y, int width, int height, int angle, int index, int left, int top, int right, int bottom) {
+int Rotate(int x, int y, int width, int height, int angle, int index, int left, int top, int right,
+           int bottom) {
   return Turn(x, y, width, height, angle, 1.0f, false, index, left, top, right, bottom, Copy);
 }
 
-int RotateTiled(int x, int y, int width, int height, int angle, int index, int left, int top, int right, int bottom) {
+int RotateTiled(int x, int y, int width, int height, int angle, int index, int left, int top, int right,
+                int bottom) {
   return Turn(x, y, width, height, angle, 1.0f, true, index, left, top, right, bottom, Copy);
 }
 
-int RotateZoom(int x, int y, int width, int height, int angle, float zoom, int index, int left, int top, int right,
-               int bottom) {
+int RotateZoom(int x, int y, int width, int height, int angle, float zoom, int index, int left, int top,
+               int right, int bottom) {
   return Turn(x, y, width, height, angle, zoom, false, index, left, top, right, bottom, Copy);
 }
 
@@ -132,8 +138,8 @@ int RotateZoomTiled(int x, int y, int width, int height, int angle, float zoom, 
 }
 
 // The blend factors are the source's weight in each channel, as in AlphaBlendRGB.
-int RotateZoomBlend(int x, int y, int width, int height, int angle, float zoom, float red, float green, float blue,
-                    int index, int left, int top, int right, int bottom) {
+int RotateZoomBlend(int x, int y, int width, int height, int angle, float zoom, float red, float green,
+                    float blue, int index, int left, int top, int right, int bottom) {
   const float alpha[3] = {red, green, blue};
   return Turn(x, y, width, height, angle, zoom, false, index, left, top, right, bottom,
               [&](WORD s, WORD d) { return AlphaMix(s, d, alpha); });
@@ -142,8 +148,8 @@ int RotateZoomBlend(int x, int y, int width, int height, int angle, float zoom, 
 // Every step-th source pixel across and down is moved about the rectangle's centre: scaled by
 // zoom, shifted across by slant times its row's distance from the centre, and lifted or lowered
 // by amplitude times the cosine of (its distance from the centre times frequency) degrees.
-int Ripple(int x, int y, float amplitude, float frequency, int step, float zoom, float slant, int index, int left,
-           int top, int right, int bottom) {
+int Ripple(int x, int y, float amplitude, float frequency, int step, float zoom, float slant, int index,
+           int left, int top, int right, int bottom) {
   if (step < 1) return 1;
   PixelLock source, back;
   if (!LockBlit(index, &source, &back)) return 0;
@@ -153,8 +159,10 @@ int Ripple(int x, int y, float amplitude, float frequency, int step, float zoom,
     // Only the rows and columns of the rectangle that lie on the source surface are walked.
     const long long firstRow = top < 0 ? -static_cast<long long>(top) : 0;
     const long long firstColumn = left < 0 ? -static_cast<long long>(left) : 0;
-    const long long rows = std::min<long long>(static_cast<long long>(bottom) - top, static_cast<long long>(source.height) - top);
-    const long long columns = std::min<long long>(static_cast<long long>(right) - left, static_cast<long long>(source.width) - left);
+    const long long rows = std::min<long long>(static_cast<long long>(bottom) - top,
+                                               static_cast<long long>(source.height) - top);
+    const long long columns = std::min<long long>(static_cast<long long>(right) - left,
+                                                  static_cast<long long>(source.width) - left);
     for (long long r = firstRow + (step - firstRow % step) % step; r < rows; r += step) {
       for (long long k = firstColumn + (step - firstColumn % step) % step; k < columns; k += step) {
         const WORD s = source.bits[(top + r) * source.pitch + left + k];
@@ -176,8 +184,8 @@ int Ripple(int x, int y, float amplitude, float frequency, int step, float zoom,
 // Metrics of the distance from the centre: 0 Euclidean, 1 the larger axis distance, 2 the mean of
 // the two, 3 the smaller one (a cross). Movement 1 twists the tunnel (the depth is added to the
 // direction); any other keeps it straight.
-int BuildTunnelMap(int textureSize, int mapWidth, int mapHeight, int centreX, int centreY, int depth, int movement,
-                   int metric) {
+int BuildTunnelMap(int textureSize, int mapWidth, int mapHeight, int centreX, int centreY, int depth,
+                   int movement, int metric) {
   if (textureSize < 1 || textureSize > 65535 || mapWidth < 1 || mapHeight < 1 ||
       static_cast<long long>(mapWidth) * mapHeight > TunnelCapacity)
     return 0;
@@ -246,14 +254,21 @@ int TunnelMap(int x, int y, int u, int v, int index) {
 // Directions: 1 up, 2 down, 4 left, 8 right. With `copy` the sprite is first copied (keyed);
 // then each of its pixels adds its components, shifted right and lowered by one noise value,
 // to the pixels beside it, one less at every further step.
-int Glow(int x, int y, int redShift, int greenShift, int blueShift, int directions, int copy, int index, int left,
-         int top, int right, int bottom) {
+int Glow(int x, int y, int redShift, int greenShift, int blueShift, int directions, int copy, int index,
+         int left, int top, int right, int bottom) {
   PixelLock source, back;
   if (!LockBlit(index, &source, &back)) return 0;
   RECT bounds;
   if (DestinationBounds(0, 0, back.width, back.height, back, &bounds)) {
-    const int shifts[3] = {redShift < 0 ? 0 : redShift > 5 ? 5 : redShift, greenShift < 0 ? 0 : greenShift > 5 ? 5 : greenShift,
-                           blueShift < 0 ? 0 : blueShift > 5 ? 5 : blueShift};
+    const int shifts[3] = {redShift < 0   ? 0
+                           : redShift > 5 ? 5
+                                          : redShift,
+                           greenShift < 0   ? 0
+                           : greenShift > 5 ? 5
+                                            : greenShift,
+                           blueShift < 0   ? 0
+                           : blueShift > 5 ? 5
+                                           : blueShift};
     const int stepX[4] = {0, 0, -1, 1}, stepY[4] = {-1, 1, 0, 0};
     const long long firstRow = top < 0 ? 0 : top, firstColumn = left < 0 ? 0 : left;
     const long long lastRow = bottom < source.height ? bottom : source.height;
@@ -277,7 +292,8 @@ int Glow(int x, int y, int redShift, int greenShift, int blueShift, int directio
             for (int c = 0; c < 3; ++c) amount[c] = (p[c] >> shifts[c]) - noise - (n - 1);
             if (amount[0] <= 0 && amount[1] <= 0 && amount[2] <= 0) break;
             for (int dir = 0; dir < 4; ++dir)
-              if (directions & (1 << dir)) AddGlow(back, bounds, px + stepX[dir] * n, py + stepY[dir] * n, amount);
+              if (directions & (1 << dir))
+                AddGlow(back, bounds, px + stepX[dir] * n, py + stepY[dir] * n, amount);
           }
         }
   }

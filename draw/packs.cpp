@@ -101,10 +101,10 @@ bool ReadPixels(FILE* file, const DDSURFACEDESC2& desc, int w, int h) {
   return true;
 }
 
-// Fills the target entry (already holding a blank surface) with the picture at the file's
-// position, through a staging surface of the picture's own size; the file is closed. 1, or 0
-// with the target released.
-int FillFromPack(const char* where, FILE* file, int target, const char* name, WORD w, WORD h) {
+// Fills the target entry (already holding a blank surface of the type) with the picture at the
+// file's position, through a staging surface of the picture's own size; the file is closed. 1,
+// or 0 with the target released.
+int FillFromPack(const char* where, FILE* file, int target, int type, const char* name, WORD w, WORD h) {
   int staging = zoDraw::CreateObject(w, h, SpriteVideo);
   if (staging == 0) {
     crt::fclose(file);
@@ -145,7 +145,7 @@ int FillFromPack(const char* where, FILE* file, int target, const char* name, WO
   zoDraw::ApplyKeySetting(sprite);
   zoSystem::CopyText(sprite.name, sizeof sprite.name, name);
   sprite.fromPack = 1;
-  sprite.reloadType = 2;
+  sprite.reloadType = zoDraw::ReloadTypeFor(type);
   sprite.width = w;
   sprite.height = h;
   return 1;
@@ -232,7 +232,7 @@ int LoadPack(const char* name, int type) {
     crt::fclose(file);
     return 0;
   }
-  return FillFromPack(where, file, target, wanted, w, h) ? target : 0;
+  return FillFromPack(where, file, target, type, wanted, w, h) ? target : 0;
 }
 
 int SwapPack(const char* name, int index, int type) {
@@ -254,7 +254,7 @@ int SwapPack(const char* name, int index, int type) {
     sprite.name[0] = '\0';
     return ReportError(where, "スプライトを作成できません");
   }
-  return FillFromPack(where, file, index, wanted, w, h) ? index : 0;
+  return FillFromPack(where, file, index, type, wanted, w, h) ? index : 0;
 }
 
 int Convert(const char* packName, const char* folder, int fresh) {

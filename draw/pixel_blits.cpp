@@ -33,8 +33,12 @@ Blit Begin(int x, int y, int index, int left, int top, int right, int bottom) {
   return b;
 }
 
-const WORD* SourceRow(const Blit& b, int r) { return b.source.bits + (b.area.top + r) * b.source.pitch + b.area.left; }
-WORD* BackRow(const Blit& b, int r) { return b.back.bits + (b.area.y + r) * b.back.pitch + b.area.x; }
+const WORD* SourceRow(const Blit& b, int r) {
+  return b.source.bits + (b.area.top + r) * b.source.pitch + b.area.left;
+}
+WORD* BackRow(const Blit& b, int r) {
+  return b.back.bits + (b.area.y + r) * b.back.pitch + b.area.x;
+}
 
 // Runs `mix` over every non-zero source pixel of the clipped blit: it gets the source and back
 // buffer pixels and the pixel's column and row in the given rectangle, and returns the new back
@@ -65,7 +69,8 @@ WORD FadeMix(WORD s, WORD d, const int (&t)[3]) {
 
 int FadeLevels(int x, int y, const int (&level)[3], int index, int left, int top, int right, int bottom) {
   const int t[3] = {31 - ClampLevel(level[0]), 31 - ClampLevel(level[1]), 31 - ClampLevel(level[2])};
-  return Blend(x, y, index, left, top, right, bottom, [&](WORD s, WORD d, int, int) { return FadeMix(s, d, t); });
+  return Blend(x, y, index, left, top, right, bottom,
+               [&](WORD s, WORD d, int, int) { return FadeMix(s, d, t); });
 }
 
 // The number of whole steps a position lies past the start (0 before it).
@@ -138,8 +143,9 @@ int HalfBlendRect(int left, int top, int right, int bottom, DWORD colour) {
 
 int HalfBlend(int x, int y, int index, int left, int top, int right, int bottom) {
   const DWORD half = PixelInfo.HalfMask;
-  return Blend(x, y, index, left, top, right, bottom,
-               [=](WORD s, WORD d, int, int) { return static_cast<WORD>(((s >> 1) & half) + ((d >> 1) & half)); });
+  return Blend(x, y, index, left, top, right, bottom, [=](WORD s, WORD d, int, int) {
+    return static_cast<WORD>(((s >> 1) & half) + ((d >> 1) & half));
+  });
 }
 
 int AlphaBlend(int x, int y, float alpha, int index, int left, int top, int right, int bottom) {
@@ -149,7 +155,8 @@ int AlphaBlend(int x, int y, float alpha, int index, int left, int top, int righ
 int AlphaBlendRGB(int x, int y, float red, float green, float blue, int index, int left, int top, int right,
                   int bottom) {
   const float alpha[3] = {red, green, blue};
-  return Blend(x, y, index, left, top, right, bottom, [&](WORD s, WORD d, int, int) { return AlphaMix(s, d, alpha); });
+  return Blend(x, y, index, left, top, right, bottom,
+               [&](WORD s, WORD d, int, int) { return AlphaMix(s, d, alpha); });
 }
 
 int FadeBlend(int x, int y, int level, int index, int left, int top, int right, int bottom) {
@@ -157,15 +164,16 @@ int FadeBlend(int x, int y, int level, int index, int left, int top, int right, 
   return FadeLevels(x, y, levels, index, left, top, right, bottom);
 }
 
-int FadeBlendRGB(int x, int y, int red, int green, int blue, int index, int left, int top, int right, int bottom) {
+int FadeBlendRGB(int x, int y, int red, int green, int blue, int index, int left, int top, int right,
+                 int bottom) {
   const int levels[3] = {red, green, blue};
   return FadeLevels(x, y, levels, index, left, top, right, bottom);
 }
 
 // The source weight 1 - A falls by 1/32 every `step` rows or columns past `start`: A starts at
 // 1 - alpha and never goes below 0.
-int GradientBlend(int x, int y, float red, float green, float blue, int vertical, int start, int step, int index,
-                  int left, int top, int right, int bottom) {
+int GradientBlend(int x, int y, float red, float green, float blue, int vertical, int start, int step,
+                  int index, int left, int top, int right, int bottom) {
   const float alpha[3] = {red, green, blue};
   return Blend(x, y, index, left, top, right, bottom, [&](WORD s, WORD d, int column, int row) {
     float lowered = static_cast<float>(StepsPast(vertical ? row : column, start, step)) / 32.0f;
@@ -173,14 +181,15 @@ int GradientBlend(int x, int y, float red, float green, float blue, int vertical
     for (int c = 0; c < 3; ++c) {
       float a = 1.0f - alpha[c] - lowered;
       if (a < 0.0f) a = 0.0f;
-      v[c] = ToPixels(static_cast<float>(ChannelOf(d, c)) * a + static_cast<float>(ChannelOf(s, c)) * (1.0f - a));
+      v[c] = ToPixels(static_cast<float>(ChannelOf(d, c)) * a +
+                      static_cast<float>(ChannelOf(s, c)) * (1.0f - a));
     }
     return FromChannels(v);
   });
 }
 
-int GradientFade(int x, int y, int red, int green, int blue, int vertical, int start, int step, int index, int left,
-                 int top, int right, int bottom) {
+int GradientFade(int x, int y, int red, int green, int blue, int vertical, int start, int step, int index,
+                 int left, int top, int right, int bottom) {
   const int first[3] = {31 - ClampLevel(red), 31 - ClampLevel(green), 31 - ClampLevel(blue)};
   return Blend(x, y, index, left, top, right, bottom, [&](WORD s, WORD d, int column, int row) {
     int past = StepsPast(vertical ? row : column, start, step);
@@ -241,10 +250,12 @@ int EdgeSmooth(int x, int y, int index, int left, int top, int right, int bottom
   return 1;
 }
 
-int ChannelMask(int x, int y, int red, int green, int blue, int index, int left, int top, int right, int bottom) {
+int ChannelMask(int x, int y, int red, int green, int blue, int index, int left, int top, int right,
+                int bottom) {
   const WORD mask = static_cast<WORD>((red ? PixelInfo.RedMask : 0) | (green ? PixelInfo.GreenMask : 0) |
                                       (blue ? PixelInfo.BlueMask : 0));
-  return Blend(x, y, index, left, top, right, bottom, [=](WORD s, WORD, int, int) { return static_cast<WORD>(s & mask); });
+  return Blend(x, y, index, left, top, right, bottom,
+               [=](WORD s, WORD, int, int) { return static_cast<WORD>(s & mask); });
 }
 
 int Brightness(int x, int y, float factor, int index, int left, int top, int right, int bottom) {
@@ -263,7 +274,8 @@ int Darken(int x, int y, int amount, int index, int left, int top, int right, in
   return DarkenBy(x, y, amounts, index, left, top, right, bottom);
 }
 
-int DarkenRGB(int x, int y, int red, int green, int blue, int index, int left, int top, int right, int bottom) {
+int DarkenRGB(int x, int y, int red, int green, int blue, int index, int left, int top, int right,
+              int bottom) {
   const int amounts[3] = {red, green, blue};
   return DarkenBy(x, y, amounts, index, left, top, right, bottom);
 }
@@ -358,7 +370,9 @@ int Smear(int x, int y, int type, int length, int index, int left, int top, int 
       const int i = type == 1 || type == 3 ? span - 1 - n : n;
       if (n < length && n < read) {
         int sx = across ? left + i : left + line, sy = across ? top + line : top + i;
-        last = sx >= 0 && sx < source.width && sy >= 0 && sy < source.height ? source.bits[sy * source.pitch + sx] : 0;
+        last = sx >= 0 && sx < source.width && sy >= 0 && sy < source.height
+                   ? source.bits[sy * source.pitch + sx]
+                   : 0;
       }
       const int dx = (across ? i : line) - a.left, dy = (across ? line : i) - a.top;
       if (last == 0 || dx < 0 || dx >= a.width || dy < 0 || dy >= a.height) continue;

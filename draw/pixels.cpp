@@ -25,7 +25,9 @@ int LockPixels(IDirectDrawSurface7* surface, PixelLock* lock) {
   return 1;
 }
 
-void UnlockPixels(const PixelLock& lock) { lock.surface->Unlock(nullptr); }
+void UnlockPixels(const PixelLock& lock) {
+  lock.surface->Unlock(nullptr);
+}
 
 int LockBlit(int index, PixelLock* source, PixelLock* back) {
   if (!LockPixels(SpriteTable[index].surface, source)) return 0;
@@ -42,14 +44,12 @@ void UnlockBlit(const PixelLock& source, const PixelLock& back) {
 }
 
 int ClipToScreen(int x, int y, int left, int top, int right, int bottom, BlitArea* area) {
-  // The clip window as far as it lies on the screen: ClipRect may be set to anything.
-  int l = ClipRect[0] > 0 ? ClipRect[0] : 0;
-  int t = ClipRect[1] > 0 ? ClipRect[1] : 0;
-  int r = ClipRect[2] < ScreenWidth ? ClipRect[2] : ScreenWidth;
-  int b = ClipRect[3] < ScreenHeight ? ClipRect[3] : ScreenHeight;
+  RECT clip;
+  if (!ScreenClip(&clip)) return 0;
+  const long long l = clip.left, t = clip.top, r = clip.right, b = clip.bottom;
   long long w = static_cast<long long>(right) - left, h = static_cast<long long>(bottom) - top;
-  if (r < x + w) w = static_cast<long long>(r) - x;
-  if (b < y + h) h = static_cast<long long>(b) - y;
+  if (r < x + w) w = r - x;
+  if (b < y + h) h = b - y;
   long long sx = left, sy = top, dx = x, dy = y;
   if (dx < l) {
     w -= l - dx;
@@ -102,7 +102,8 @@ int ScreenClip(RECT* bounds) {
 }
 
 WORD JoinComponents(int red, int green, int blue) {
-  return static_cast<WORD>(red << PixelInfo.RedShift5 | green << PixelInfo.GreenShift5 | blue << PixelInfo.BlueShift5);
+  return static_cast<WORD>(red << PixelInfo.RedShift5 | green << PixelInfo.GreenShift5 |
+                           blue << PixelInfo.BlueShift5);
 }
 
 // The channels of a pixel in their own width (shift and max of the format).
@@ -136,7 +137,9 @@ WORD AlphaMix(WORD s, WORD d, const float (&alpha)[3]) {
   return FromChannels(v);
 }
 
-int ClampLevel(int level) { return level < 0 ? 0 : level > 31 ? 31 : level; }
+int ClampLevel(int level) {
+  return level < 0 ? 0 : level > 31 ? 31 : level;
+}
 
 int ToPixels(double value) {
   // A float parameter of any size (or none at all) stays a number of pixels the loops can use.

@@ -159,24 +159,35 @@ void PutOpaqueTo(int destination, int x, int y, int index, int left, int top, in
 void Present() {
   if (TransitionStep != 0) DrawTransition();
   if (ScrollViewOn) DrawScrollView();
+  // In the preview the whole frame keeps its shape: it goes into the largest rectangle of that
+  // shape in the middle of the host's window, and the window's black background shows beside it
+  // or above and below it, as around the full-screen picture.
+  int fitWidth = PreviewWidth, fitHeight = PreviewHeight;
+  if (PreviewMode && ScreenWidth > 0 && ScreenHeight > 0) {
+    if (PreviewWidth * ScreenHeight > PreviewHeight * ScreenWidth)
+      fitWidth = PreviewHeight * ScreenWidth / ScreenHeight;
+    else
+      fitHeight = PreviewWidth * ScreenHeight / ScreenWidth;
+  }
+  int fitX = ClientX + (PreviewWidth - fitWidth) / 2, fitY = ClientY + (PreviewHeight - fitHeight) / 2;
   // A host window larger than the frame (a Linux screensaver host hands over the whole
   // monitor) cannot be filled by shrinking through the screen-sized work buffer: the whole
   // frame is stretched straight into it instead.
-  bool previewStretch = PreviewMode && (PreviewWidth > ScreenWidth || PreviewHeight > ScreenHeight);
+  bool previewStretch = PreviewMode && (fitWidth > ScreenWidth || fitHeight > ScreenHeight);
   if (previewStretch) {
     PresentSource = {0, 0, ScreenWidth, ScreenHeight};
-    PresentTarget = {ClientX, ClientY, ClientX + PreviewWidth, ClientY + PreviewHeight};
+    PresentTarget = {fitX, fitY, fitX + fitWidth, fitY + fitHeight};
   } else if (PreviewMode) {
     if (PreviewShrink) {
       PresentSource = {0, 0, ScreenWidth, ScreenHeight};
-      PresentTarget = {0, 0, PreviewWidth, PreviewHeight};
+      PresentTarget = {0, 0, fitWidth, fitHeight};
       if (SpriteTable[0].surface->Blt(&PresentTarget, BackSurface, &PresentSource, DDBLT_WAIT, nullptr) ==
           DDERR_SURFACELOST)
         RestoreAll();
-      PutOpaque(0, 0, 0, 0, 0, PreviewWidth, PreviewHeight);
+      PutOpaque(0, 0, 0, 0, 0, fitWidth, fitHeight);
     }
-    PresentSource = {0, 0, PreviewWidth, PreviewHeight};
-    PresentTarget = {ClientX, ClientY, ClientX + PreviewWidth, ClientY + PreviewHeight};
+    PresentSource = {0, 0, fitWidth, fitHeight};
+    PresentTarget = {fitX, fitY, fitX + fitWidth, fitY + fitHeight};
   }
   if (VSyncWait && FAILED(DirectDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr))) return;
   if (PrimarySurface->Blt(&PresentTarget, BackSurface, &PresentSource, DDBLT_WAIT, nullptr) == DDERR_SURFACELOST)

@@ -23,7 +23,8 @@ float AccordionPhase = 0.0f;
 // The horizontal offset of the wave for a row: amplitude times the cosine of k degrees, k the
 // row divided by the period plus the phase (the row itself plus the phase when the period is 0).
 int WaveOffset(float amplitude, int period, long long row, float phase) {
-  long long k = period != 0 ? row / period + static_cast<long long>(phase) : static_cast<long long>(phase) + row;
+  long long k =
+      period != 0 ? row / period + static_cast<long long>(phase) : static_cast<long long>(phase) + row;
   return ToPixels(amplitude * std::cos(static_cast<double>(k) * TwoPi / 360.0));
 }
 
@@ -51,13 +52,14 @@ float ScrollTile(float offset, float speed, int size) {
   return wrapped == 0.0f ? 0.0f : wrapped - static_cast<float>(size);
 }
 
-void Stretch(int x, int y, int width, int height, int index, int left, int top, int right, int bottom, int keyed) {
+void Stretch(int x, int y, int width, int height, int index, int left, int top, int right, int bottom,
+             int keyed) {
   if (width <= 0 || height <= 0) return;
   if (HardwareStretch) {
     RECT to = {x, y, x + width, y + height};
     RECT from = {left, top, right, bottom};
-    if (BackSurface->Blt(&to, SpriteTable[index].surface, &from, keyed ? DDBLT_KEYSRC | DDBLT_WAIT : DDBLT_WAIT,
-                         nullptr) == DDERR_SURFACELOST)
+    if (BackSurface->Blt(&to, SpriteTable[index].surface, &from,
+                         keyed ? DDBLT_KEYSRC | DDBLT_WAIT : DDBLT_WAIT, nullptr) == DDERR_SURFACELOST)
       RestoreAll();
     return;
   }
@@ -78,8 +80,8 @@ void Stretch(int x, int y, int width, int height, int index, int left, int top, 
 
 }  // namespace
 
-void WaveRows(int x, int y, float amplitude, int period, float speed, int alternate, int index, int left, int top,
-              int right, int bottom) {
+void WaveRows(int x, int y, float amplitude, int period, float speed, int alternate, int index, int left,
+              int top, int right, int bottom) {
   const long long count = static_cast<long long>(bottom) - top;
   long long first, last;
   VisibleRows(y, count, &first, &last);
@@ -99,13 +101,14 @@ void TileScroll(float xSpeed, float ySpeed, int index, int left, int top, int ri
   const int across = ScreenWidth / tileWidth + 2, down = ScreenHeight / tileHeight + 2;
   const int ox = static_cast<int>(TileOffsetX), oy = static_cast<int>(TileOffsetY);
   for (int j = 0; j < down; ++j)
-    for (int i = 0; i < across; ++i) Put(ox + i * tileWidth, oy + j * tileHeight, index, left, top, right, bottom);
+    for (int i = 0; i < across; ++i)
+      Put(ox + i * tileWidth, oy + j * tileHeight, index, left, top, right, bottom);
   TileOffsetX = ScrollTile(TileOffsetX, xSpeed, tileWidth);
   TileOffsetY = ScrollTile(TileOffsetY, ySpeed, tileHeight);
 }
 
-void WaveScroll(int x, int y, float amplitude, int period, float waveSpeed, float scrollSpeed, int index, int left,
-                int top, int right, int bottom) {
+void WaveScroll(int x, int y, float amplitude, int period, float waveSpeed, float scrollSpeed, int index,
+                int left, int top, int right, int bottom) {
   const long long height = static_cast<long long>(bottom) - top;
   if (height <= 0) return;
   long long first, last;
@@ -116,14 +119,16 @@ void WaveScroll(int x, int y, float amplitude, int period, float waveSpeed, floa
     PutRow(x + offset, y + n, index, left, top + (n + scroll) % height, right);
   }
   WaveScrollPhase = WrapPhase(WaveScrollPhase + waveSpeed * zoSystem::FrameTime, 360.0f);
-  WaveScrollOffset = WrapPhase(WaveScrollOffset + scrollSpeed * zoSystem::FrameTime, static_cast<float>(height));
+  WaveScrollOffset =
+      WrapPhase(WaveScrollOffset + scrollSpeed * zoSystem::FrameTime, static_cast<float>(height));
 }
 
 // The rows firstRow to lastRow - 1 of the screen, each the scrolled source row repeated across
 // in tile-wide steps, shifted left by the amplitude less the wave's offset.
-void WaveTiles(int firstRow, int lastRow, float amplitude, int period, float waveSpeed, float scrollSpeed, int index,
-               int left, int top, int right, int bottom) {
-  const long long tileWidth = static_cast<long long>(right) - left, height = static_cast<long long>(bottom) - top;
+void WaveTiles(int firstRow, int lastRow, float amplitude, int period, float waveSpeed, float scrollSpeed,
+               int index, int left, int top, int right, int bottom) {
+  const long long tileWidth = static_cast<long long>(right) - left,
+                  height = static_cast<long long>(bottom) - top;
   if (tileWidth <= 0 || height <= 0) return;
   long long first, last;
   VisibleRows(firstRow, static_cast<long long>(lastRow) - firstRow, &first, &last);
@@ -138,7 +143,8 @@ void WaveTiles(int firstRow, int lastRow, float amplitude, int period, float wav
       PutRow(static_cast<int>(at), row, index, left, top + (n + scroll) % height, right);
   }
   WaveTilesPhase = WrapPhase(WaveTilesPhase + waveSpeed * zoSystem::FrameTime, 360.0f);
-  WaveTilesOffset = WrapPhase(WaveTilesOffset + scrollSpeed * zoSystem::FrameTime, static_cast<float>(height));
+  WaveTilesOffset =
+      WrapPhase(WaveTilesOffset + scrollSpeed * zoSystem::FrameTime, static_cast<float>(height));
 }
 
 void PixelateRows(int x, int y, int step, int index, int left, int top, int right, int bottom) {
@@ -152,7 +158,8 @@ void StretchPut(int x, int y, int width, int height, int index, int left, int to
   Stretch(x, y, width, height, index, left, top, right, bottom, 1);
 }
 
-void StretchPutOpaque(int x, int y, int width, int height, int index, int left, int top, int right, int bottom) {
+void StretchPutOpaque(int x, int y, int width, int height, int index, int left, int top, int right,
+                      int bottom) {
   Stretch(x, y, width, height, index, left, top, right, bottom, 0);
 }
 
@@ -186,7 +193,8 @@ void JitterRows(int x, int y, int amplitude, int index, int left, int top, int r
 
 // Source row n fills the destination rows from the end of row n - 1 up to e, where e follows a
 // cosine over the rectangle's height, so the picture folds and unfolds like an accordion.
-void RowAccordion(int x, int y, int forward, float speed, int index, int left, int top, int right, int bottom) {
+void RowAccordion(int x, int y, int forward, float speed, int index, int left, int top, int right,
+                  int bottom) {
   const int height = bottom - top;
   if (height < 2) return;
   const int half = height / 2;
@@ -197,7 +205,8 @@ void RowAccordion(int x, int y, int forward, float speed, int index, int left, i
       PutOpaque(x, static_cast<int>(y + row), index, left, top + n, right, top + n + 1);
     end = e;
   }
-  float moved = forward ? AccordionPhase + speed * zoSystem::FrameTime : AccordionPhase - speed * zoSystem::FrameTime;
+  float moved =
+      forward ? AccordionPhase + speed * zoSystem::FrameTime : AccordionPhase - speed * zoSystem::FrameTime;
   AccordionPhase = WrapPhase(moved, static_cast<float>(height));
 }
 

@@ -73,7 +73,7 @@ int Filter(bool fire, const int (&fade)[3], int x, int y, int width, int height)
 }
 
 // The rectangle enlarged `factor` times into internal sprite 0 and copied back to (x, y). Sparse
-// zooms leave every other column of each block black.
+// zooms write only every other column of each block; the columns between keep what sprite 0 held.
 int Zoom(int factor, int x, int y, int width, int height, int sparse) {
   PixelLock back, work;
   if (!LockPixels(BackSurface, &back)) return 0;
@@ -92,7 +92,7 @@ int Zoom(int factor, int x, int y, int width, int height, int sparse) {
         const WORD p = back.bits[(y + r) * back.pitch + x + k];
         for (int by = 0; by < factor; ++by) {
           WORD* block = work.bits + (factor * r + by) * work.pitch + factor * k;
-          for (int bx = 0; bx < factor; ++bx) block[bx] = sparse && (bx & 1) ? 0 : p;
+          for (int bx = 0; bx < factor; bx += sparse ? 2 : 1) block[bx] = p;
         }
       }
   UnlockPixels(work);
@@ -127,23 +127,31 @@ int Speckle(const int (&channels)[3], int shift, int x, int y, int width, int he
 
 }  // namespace
 
-int Fire(int x, int y, int width, int height) { return FireFade(0, 0, 0, x, y, width, height); }
+int Fire(int x, int y, int width, int height) {
+  return FireFade(0, 0, 0, x, y, width, height);
+}
 
 int FireFade(int red, int green, int blue, int x, int y, int width, int height) {
   const int fade[3] = {red != 0, green != 0, blue != 0};
   return Filter(true, fade, x, y, width, height);
 }
 
-int Blur(int x, int y, int width, int height) { return BlurFade(0, 0, 0, x, y, width, height); }
+int Blur(int x, int y, int width, int height) {
+  return BlurFade(0, 0, 0, x, y, width, height);
+}
 
 int BlurFade(int red, int green, int blue, int x, int y, int width, int height) {
   const int fade[3] = {red != 0, green != 0, blue != 0};
   return Filter(false, fade, x, y, width, height);
 }
 
-int Zoom2(int x, int y, int width, int height, int sparse) { return Zoom(2, x, y, width, height, sparse); }
+int Zoom2(int x, int y, int width, int height, int sparse) {
+  return Zoom(2, x, y, width, height, sparse);
+}
 
-int Zoom4(int x, int y, int width, int height, int sparse) { return Zoom(4, x, y, width, height, sparse); }
+int Zoom4(int x, int y, int width, int height, int sparse) {
+  return Zoom(4, x, y, width, height, sparse);
+}
 
 // Blocks are counted from the top-left corner of the square as the screen's edges cut it.
 int Mosaic(int centreX, int centreY, int radius, int blockSize) {
@@ -166,7 +174,9 @@ int Mosaic(int centreX, int centreY, int radius, int blockSize) {
   return 1;
 }
 
-int Grain(int shift, int x, int y, int width, int height) { return GrainRGB(1, 1, 1, shift, x, y, width, height); }
+int Grain(int shift, int x, int y, int width, int height) {
+  return GrainRGB(1, 1, 1, shift, x, y, width, height);
+}
 
 int GrainRGB(int red, int green, int blue, int shift, int x, int y, int width, int height) {
   const int channels[3] = {red != 0, green != 0, blue != 0};

@@ -79,10 +79,11 @@ HBITMAP LoadBitmapResource(const char* name) {
 // the program first, then the bitmap resource. 1 when the entry has its picture.
 int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFormat) {
   char path[256];
-  zoSystem::CopyText(path, sizeof path, zoSystem::GetModulePath(0));
-  zoSystem::AppendText(path, sizeof path, name);
   DWORD adjustments = type == SpriteTexture ? TextureAdjustments() : 0;
-  sprite.surface = LoadBitmapSurface(path, &sprite.width, &sprite.height, type, adjustments);
+  // A path that does not fit names no file (a cut one would be another file).
+  sprite.surface = zoSystem::BuildPath(path, sizeof path, 0, name)
+                       ? LoadBitmapSurface(path, &sprite.width, &sprite.height, type, adjustments)
+                       : nullptr;
   if (sprite.surface != nullptr) {
     zoDraw::ApplyKeySetting(sprite);
     return 1;
@@ -93,7 +94,8 @@ int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFor
   GetObjectA(bitmap, sizeof info, &info);
   DDSURFACEDESC2 desc;
   DescribeSurface(desc, info.bmWidth, info.bmHeight, type, adjustments);
-  if (type == SpriteTexture && useAlphaFormat && zoDraw::AlphaTextureRequest && zo4D::AlphaTextureFormat >= 0) {
+  if (type == SpriteTexture && useAlphaFormat && zoDraw::AlphaTextureRequest &&
+      zo4D::AlphaTextureFormat >= 0) {
     desc.dwFlags |= DDSD_PIXELFORMAT;
     desc.ddpfPixelFormat = zo4D::TextureFormatList[zo4D::AlphaTextureFormat];
   }
@@ -111,13 +113,13 @@ int FillSprite(SpriteObject& sprite, const char* name, int type, int useAlphaFor
 }
 
 // The first free entry from 4 upward, or 0.
-int ClaimEntry(const char* name) {
+int ClaimEntry(const char* name, int type) {
   for (int i = 4; i < zoDraw::SpriteCount; ++i) {
     SpriteObject& sprite = zoDraw::SpriteTable[i];
     if (sprite.name[0] != '\0') continue;
     zoSystem::CopyText(sprite.name, sizeof sprite.name, name);
     sprite.fromPack = 0;
-    sprite.reloadType = 2;
+    sprite.reloadType = zoDraw::ReloadTypeFor(type);
     return i;
   }
   return 0;
@@ -130,7 +132,8 @@ void FreeEntry(SpriteObject& sprite) {
 
 }  // namespace
 
-HRESULT CopyBitmapToSurface(IDirectDrawSurface7* surface, HBITMAP bitmap, int x, int y, int width, int height) {
+HRESULT CopyBitmapToSurface(IDirectDrawSurface7* surface, HBITMAP bitmap, int x, int y, int width,
+                            int height) {
   if (surface == nullptr || bitmap == nullptr) return E_FAIL;
   surface->Restore();
   HDC memory = CreateCompatibleDC(nullptr);
@@ -188,8 +191,10 @@ HRESULT SetSurfaceColorKey(IDirectDrawSurface7* surface, COLORREF colour) {
   return surface->SetColorKey(DDCKEY_SRCBLT, &key);
 }
 
-IDirectDrawSurface7* LoadBitmapSurface(const char* path, WORD* width, WORD* height, int type, DWORD adjustments) {
-  HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(AppInstance, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+IDirectDrawSurface7* LoadBitmapSurface(const char* path, WORD* width, WORD* height, int type,
+                                       DWORD adjustments) {
+  HBITMAP bitmap =
+      static_cast<HBITMAP>(LoadImageA(AppInstance, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (bitmap == nullptr)
     bitmap = static_cast<HBITMAP>(
         LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
@@ -225,7 +230,7 @@ void EmptySprite(SpriteObject& sprite) {
 int LoadObject(const char* name, int type) {
   if (std::strlen(name) > MaxNameLength)
     return ReportError("zoDraw::LoadObject", "ファイル名またはリソース名が長すぎます");
-  int index = ClaimEntry(name);
+  int index = ClaimEntry(name, type);
   if (index == 0) return ReportError("zoDraw::LoadObject", "オブジェクト数が多過ぎます");
   SpriteObject& sprite = SpriteTable[index];
   if (FillSprite(sprite, name, type, 1)) return index;
@@ -234,11 +239,17 @@ int LoadObject(const char* name, int type) {
 }
 
 int CreateObject(int width, int height, int type) {
-  int index = ClaimEntry("*");
+  int index = ClaimEntry("*", type);
   if (index == 0) return ReportError("zoDraw::CreateObject", "オブジェクト数が多過ぎます");
   if (CreateBlank(index, width, height, type)) return index;
   FreeEntry(SpriteTable[index]);
   return ReportError("zoDraw::CreateObject", "スプライトを作成できません");
+}
+
+// A texture must come back as a texture for the 3D device to take it; every other picture as a
+// surface DirectDraw places.
+int ReloadTypeFor(int type) {
+  return type == SpriteTexture ? SpriteTexture : SpriteVideo;
 }
 
 int CreateBlank(int index, int width, int height, int type) {
@@ -246,8 +257,6 @@ int CreateBlank(int index, int width, int height, int type) {
   DDSURFACEDESC2 desc;
   DescribeSurface(desc, width, height, type, type == SpriteTexture ? TextureAdjustments() : 0);
   zoSystem::CopyText(sprite.name, sizeof sprite.name, "*");
-  sprite.fromPack = 0;
-  sprite.reloadType = 2;
   sprite.width = static_cast<WORD>(desc.dwWidth);
   sprite.height = static_cast<WORD>(desc.dwHeight);
   if (FAILED(DirectDraw->CreateSurface(&desc, &sprite.surface, nullptr))) {
@@ -268,7 +277,7 @@ int SwapObject(const char* name, int index, int type) {
   }
   zoSystem::CopyText(sprite.name, sizeof sprite.name, name);
   sprite.fromPack = 0;
-  sprite.reloadType = 2;
+  sprite.reloadType = ReloadTypeFor(type);
   if (FillSprite(sprite, name, type, 0)) return 1;
   sprite.surface = nullptr;
   return ReportError("zoDraw::SwapObject", "BMPファイルを読み込めません");
@@ -300,14 +309,18 @@ void SetKeyColor(COLORREF colour) {
   KeyFromPixel = 0;
 }
 
-void SetKeyFromPixel() { KeyFromPixel = 1; }
+void SetKeyFromPixel() {
+  KeyFromPixel = 1;
+}
 
 HRESULT SetObjectKey(int index, COLORREF colour) {
   SpriteTable[index].colorKey = static_cast<int>(colour);
   return SetSurfaceColorKey(SpriteTable[index].surface, colour);
 }
 
-HRESULT SetObjectKeyFromPixel(int index) { return SetObjectKey(index, static_cast<COLORREF>(-1)); }
+HRESULT SetObjectKeyFromPixel(int index) {
+  return SetObjectKey(index, static_cast<COLORREF>(-1));
+}
 
 HRESULT CopyColorKey(int destination, int source) {
   DDCOLORKEY key;

@@ -20,11 +20,19 @@ int WipeSize = 0;
 
 enum { Left, Top, Right, Bottom };
 
-int CentreX() { return (SavedClip[Left] + SavedClip[Right]) / 2; }
-int CentreY() { return (SavedClip[Top] + SavedClip[Bottom]) / 2; }
+int CentreX() {
+  return (SavedClip[Left] + SavedClip[Right]) / 2;
+}
+int CentreY() {
+  return (SavedClip[Top] + SavedClip[Bottom]) / 2;
+}
 // The ends of the segment of the wipe's size around the centre: its first and last coordinate.
-int SegmentStart(int centre) { return centre - WipeSize / 2; }
-int SegmentEnd(int centre) { return centre - WipeSize / 2 + WipeSize; }
+int SegmentStart(int centre) {
+  return centre - WipeSize / 2;
+}
+int SegmentEnd(int centre) {
+  return centre - WipeSize / 2 + WipeSize;
+}
 
 // Moves an edge by `step` towards `target`; 1 once it is there.
 int MoveEdge(int edge, int target, int step) {
@@ -96,13 +104,15 @@ int CloseStep(int step) {
              MoveEdge(Bottom, cy, step);
     case 8: {
       // First across to the segment, then down to the line.
-      int across = MoveEdge(Left, SegmentStart(cx) > SavedClip[Left] ? SegmentStart(cx) : SavedClip[Left], step) &
-                   MoveEdge(Right, SegmentEnd(cx) < SavedClip[Right] ? SegmentEnd(cx) : SavedClip[Right], step);
+      int across =
+          MoveEdge(Left, SegmentStart(cx) > SavedClip[Left] ? SegmentStart(cx) : SavedClip[Left], step) &
+          MoveEdge(Right, SegmentEnd(cx) < SavedClip[Right] ? SegmentEnd(cx) : SavedClip[Right], step);
       return across && (MoveEdge(Top, cy, step) & MoveEdge(Bottom, cy, step));
     }
     default: {
-      int down = MoveEdge(Top, SegmentStart(cy) > SavedClip[Top] ? SegmentStart(cy) : SavedClip[Top], step) &
-                 MoveEdge(Bottom, SegmentEnd(cy) < SavedClip[Bottom] ? SegmentEnd(cy) : SavedClip[Bottom], step);
+      int down =
+          MoveEdge(Top, SegmentStart(cy) > SavedClip[Top] ? SegmentStart(cy) : SavedClip[Top], step) &
+          MoveEdge(Bottom, SegmentEnd(cy) < SavedClip[Bottom] ? SegmentEnd(cy) : SavedClip[Bottom], step);
       return down && (MoveEdge(Left, cx, step) & MoveEdge(Right, cx, step));
     }
   }

@@ -103,6 +103,8 @@ void EmptySprite(SpriteObject& sprite);
 extern int AlphaTextureRequest;
 // The colour-key setting applied to the entry's surface; its colorKey follows.
 void ApplyKeySetting(SpriteObject& sprite);
+// The type the restore of lost surfaces reloads an entry of the given type with.
+int ReloadTypeFor(int type);
 // A blank surface of the type made in the entry, named "*"; 1, or 0 when it cannot be made.
 int CreateBlank(int index, int width, int height, int type);
 

@@ -1,7 +1,7 @@
 // quillamorvestane_saver.cpp -- runs the screensaver in the window that a Linux screensaver host
 // (XScreenSaver, xsecurelock) hands out, through the program's own preview switch.
 //
-//   quillamorvestane-saver [-root | -window-id ID] [-program PATH]
+//   quillamorvestane-saver [-root | -window-id ID] [-program PATH] [SETTING...]
 //
 // The window comes from -window-id, else from $XSCREENSAVER_WINDOW (with -root or with no window
 // argument at all), else with -root it is the screen's root window; each option may also be spelt
@@ -11,10 +11,16 @@
 // top window among it and its siblings finds, whatever other children the host's window has.
 // Without any window the program runs full screen with "/s".
 //
+// The settings of the program's dialog may be given for the run (so that a host's own settings
+// panel can set them): -lights 30|50|70, -speed slow|normal|fast, -logo / -no-logo, -fps /
+// -no-fps, -flicker / -no-flicker; the last of two opposite ones wins. They go to the program as
+// the words /lights:N /speed:N /logo:N /fps:N /flicker:N after its switch (the codes of its
+// settings file); a setting not given is the one the dialog saved.
+//
 // The program is PATH, else $QUILLAMORVESTANE, else "quillamorvestane" beside this launcher; it is
 // started directly (no shell). SIGTERM, SIGINT and SIGHUP are passed on to it; SIGUSR1
 // (xsecurelock's "reset") ends it with SIGTERM, and so does the end of the host's window when the
-// program has not ended by itself one and a half seconds later. The launcher exits with the program's exit
+// program has not ended by itself 1.5 seconds later. The launcher exits with the program's exit
 // status (128 + the signal when a signal killed it); a refused command line exits 2, a missing
 // window, display or program 1.
 #include <X11/Xlib.h>
@@ -33,8 +39,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,7 +59,7 @@ constexpr int kShownChars = 40;
 const int kForwarded[] = {SIGTERM, SIGINT, SIGHUP, SIGUSR1};
 
 using Clock = std::chrono::steady_clock;
-// How long a program whose window went may take to end by itself.
+// How long a program whose window went may take to end by itself (a busy machine makes it slow).
 constexpr std::chrono::milliseconds kWindowGrace{1500};
 
 int signalPipe[2] = {-1, -1};
@@ -72,9 +81,54 @@ __attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {
   std::fputc('\n', stderr);
 }
 
+constexpr char kUsage[] =
+    "usage: %s [-root | -window-id ID] [-program PATH] [-lights 30|50|70] [-speed slow|normal|fast]\n"
+    "       [-logo | -no-logo] [-fps | -no-fps] [-flicker | -no-flicker]\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: %s [-root | -window-id ID] [-program PATH]\n", kName);
+  std::fprintf(stderr, kUsage, kName);
   return kBadUse;
+}
+
+// The program's word for each setting, with the code of the choice last given ('\0': not given).
+struct Settings {
+  char lights = '\0', speed = '\0', logo = '\0', fps = '\0', flicker = '\0';
+
+  std::vector<std::string> Words() const {
+    std::vector<std::string> words;
+    const std::pair<const char*, char> all[] = {
+        {"/lights:", lights}, {"/speed:", speed}, {"/logo:", logo}, {"/fps:", fps}, {"/flicker:", flicker}};
+    for (const auto& [word, code] : all)
+      if (code != '\0') words.push_back(std::string(word) + code);
+    return words;
+  }
+};
+
+// The code of `value` among `choices` ('0' for the first), '\0' when it is none of them.
+char ChoiceCode(const char* value, std::initializer_list<const char*> choices) {
+  char code = '0';
+  for (const char* choice : choices) {
+    if (std::strcmp(value, choice) == 0) return code;
+    ++code;
+  }
+  return '\0';
+}
+
+// A switch setting (-logo, -no-logo, ...); false when `name` is none.
+bool SwitchSetting(const char* name, Settings* settings) {
+  const std::pair<const char*, char*> switches[] = {
+      {"-logo", &settings->logo}, {"-fps", &settings->fps}, {"-flicker", &settings->flicker}};
+  for (const auto& [option, code] : switches) {
+    if (std::strcmp(name, option) == 0) {
+      *code = '1';
+      return true;
+    }
+    if (std::strncmp(name, "-no", 3) == 0 && std::strcmp(name + 3, option) == 0) {
+      *code = '0';
+      return true;
+    }
+  }
+  return false;
 }
 
 // A decimal or 0x-hexadecimal X window id and nothing else: no sign, no blanks, not 0 (None).
@@ -212,9 +266,10 @@ bool HandleEvent(Display* display, Windows* w, const XEvent& event) {
 
 // --- The program ------------------------------------------------------------------------------------
 
-pid_t Spawn(const std::string& path, const char* mode, const char* window) {
-  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(mode), const_cast<char*>(window),
-                  nullptr};
+pid_t Spawn(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   sigset_t all, old;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &old);
@@ -227,7 +282,7 @@ pid_t Spawn(const std::string& path, const char* mode, const char* window) {
     for (int signal : kForwarded) std::signal(signal, SIG_DFL);
     std::signal(SIGCHLD, SIG_DFL);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    execv(argv[0], argv);
+    execv(argv[0], argv.data());
     const char* parts[] = {kName, ": cannot run ", argv[0], ": ", std::strerror(errno), "\n"};
     for (const char* part : parts) {
       ssize_t ignored = write(STDERR_FILENO, part, std::strlen(part));
@@ -309,22 +364,36 @@ int main(int argc, char** argv) {
   const char* windowId = nullptr;
   const char* program = nullptr;
   bool root = false;
+  Settings settings;
   for (int i = 1; i < argc; ++i) {
     // Hosts spell options with one dash or two.
     const char* name = std::strncmp(argv[i], "--", 2) == 0 ? argv[i] + 1 : argv[i];
     if (std::strcmp(name, "-root") == 0) {
       root = true;
-    } else if (std::strcmp(name, "-window-id") == 0 || std::strcmp(name, "-program") == 0) {
+    } else if (SwitchSetting(name, &settings)) {
+    } else if (std::strcmp(name, "-window-id") == 0 || std::strcmp(name, "-program") == 0 ||
+               std::strcmp(name, "-lights") == 0 || std::strcmp(name, "-speed") == 0) {
       if (i + 1 == argc) {
         Say("%s needs a value", argv[i]);
         return Usage();
       }
-      if (name[1] == 'w')
-        windowId = argv[++i];
-      else
-        program = argv[++i];
+      const char* value = argv[++i];
+      if (name[1] == 'w') {
+        windowId = value;
+      } else if (name[1] == 'p') {
+        program = value;
+      } else {
+        char code = name[1] == 'l' ? ChoiceCode(value, {"30", "50", "70"})
+                                   : ChoiceCode(value, {"slow", "normal", "fast"});
+        if (code == '\0') {
+          Say("%s \"%.*s\" is not one of %s", argv[i - 1], kShownChars, value,
+              name[1] == 'l' ? "30, 50, 70" : "slow, normal, fast");
+          return Usage();
+        }
+        (name[1] == 'l' ? settings.lights : settings.speed) = code;
+      }
     } else if (std::strcmp(name, "-help") == 0 || std::strcmp(name, "-h") == 0) {
-      std::printf("usage: %s [-root | -window-id ID] [-program PATH]\n", kName);
+      std::printf(kUsage, kName);
       return 0;
     } else {
       Say("unknown argument \"%.*s\"", kShownChars, argv[i]);
@@ -348,8 +417,10 @@ int main(int argc, char** argv) {
     return kFailure;
   }
 
+  std::vector<std::string> args = settings.Words();
   if (host == None && !root) {
-    pid_t pid = Spawn(path, "/s", nullptr);
+    args.insert(args.begin(), "/s");
+    pid_t pid = Spawn(path, args);
     return pid < 0 ? kFailure : Supervise(pid, nullptr, nullptr);
   }
 
@@ -363,8 +434,8 @@ int main(int argc, char** argv) {
   Windows windows;
   int status = kFailure;
   if (MakeWindows(display, host, &windows)) {
-    std::string view = std::to_string(windows.view);
-    pid_t pid = Spawn(path, "/p", view.c_str());
+    args.insert(args.begin(), {"/p", std::to_string(windows.view)});
+    pid_t pid = Spawn(path, args);
     if (pid > 0) status = Supervise(pid, display, &windows);
   }
   XCloseDisplay(display);

@@ -149,7 +149,7 @@ bool SetDesktopMode(int width, int height, int bitsPerPixel);
 // "IDirectDrawClipper::SetHWnd", "IDirectDrawSurface7::SetClipper", "IDirectDrawSurface7::GetPixelFormat",
 // "IDirectDrawSurface7::Lock", "IDirectDrawSurface7::GetDC", "IDirectDrawSurface7::Blt",
 // "IDirectDrawSurface7::BltFast", "IDirectDrawSurface7::SetColorKey",
-// "IDirectDrawSurface7::AddAttachedSurface".
+// "IDirectDrawSurface7::AddAttachedSurface", "IDirect3D7::CreateVertexBuffer".
 void FailDirectDrawCall(const std::string& call, int nth, HRESULT result);
 // Every CreateSurface asking for all of `caps` (DDSCAPS_*) fails with `result`; caps 0 stops it.
 void FailSurfacesWithCaps(DWORD caps, HRESULT result);
@@ -210,8 +210,8 @@ void ListUncreatableFormats(bool listed);
 // A4R4G4B4 ahead of A1R5G5B5 (as some drivers order them).
 enum class D3DTextureFormatList { Standard, WithoutAlpha, Many, A4R4G4B4First };
 void SetTextureFormatList(D3DTextureFormatList list);
-// Threads each device's rasterizer shares its rows among (0, the default: one per hardware
-// thread; 1: everything on the caller's thread). Devices already made change too.
+// Threads each device's rasterizer shares its rows among (0, the default: one per CPU the
+// process may run on; 1: everything on the caller's thread). Devices already made change too.
 void SetRasterizerThreads(int count);
 // The calls devices received while recording was on: SetTexture (stage, texture),
 // SetRenderState (state, value), SetTextureStageState (stage, state, value) and the draws

@@ -19,10 +19,10 @@ int InitMidi() {
 }
 
 void PlayMidi(const char* name, int loop) {
-  char command[256];
-  int length = std::snprintf(command, sizeof command, "open \"%s%s\" type sequencer alias midi",
-                             zoSystem::GetModulePath(0), name);
+  char path[256], command[256];
   // A path too long for the command is not cut into another path: nothing is opened.
+  if (!zoSystem::BuildPath(path, sizeof path, 0, name)) return;
+  int length = std::snprintf(command, sizeof command, "open \"%s\" type sequencer alias midi", path);
   if (length < 0 || length >= static_cast<int>(sizeof command)) return;
   if (MidiOpen == 1) StopMidi();
   mciSendStringA(command, nullptr, 0, nullptr);
@@ -55,6 +55,8 @@ void CloseMidi() {
   mciSendStringA("close midi", nullptr, 0, nullptr);
 }
 
-void EndMidiLoop() { MidiLoop = 0; }
+void EndMidiLoop() {
+  MidiLoop = 0;
+}
 
 }  // namespace zoSound

@@ -204,8 +204,7 @@ int LoadObject(const char* name, int mix) {
   int n = StartLoad(where, &mix);
   if (n < 0) return -1;
   char path[256];
-  zoSystem::CopyText(path, sizeof path, zoSystem::GetModulePath(0));
-  zoSystem::AppendText(path, sizeof path, name);
+  zoSystem::BuildPath(path, sizeof path, 0, name);
   WAVEFORMATEX* format = nullptr;
   DWORD formatSize = 0, dataSize = 0;
   BYTE* data = nullptr;
@@ -261,8 +260,7 @@ int LoadPack(const char* name, int mix) {
 }
 
 void SetPack(const char* name) {
-  zoSystem::CopyText(PackPath, sizeof PackPath, zoSystem::GetModulePath(0));
-  zoSystem::AppendText(PackPath, sizeof PackPath, name);
+  zoSystem::BuildPath(PackPath, sizeof PackPath, 0, name);
 }
 
 void ReleaseObject(int number) {
@@ -288,18 +286,11 @@ void ReleaseObject(int number) {
 int MakePack(const char* packName, const char* folder, int fresh) {
   char path[256];
   if (fresh) {
-    zoSystem::CopyText(path, sizeof path, zoSystem::GetModulePath(0));
-    zoSystem::AppendText(path, sizeof path, packName);
-    crt::remove(path);
+    if (zoSystem::BuildPath(path, sizeof path, 0, packName)) crt::remove(path);
   }
   char pattern[256];
-  zoSystem::CopyText(pattern, sizeof pattern, zoSystem::GetModulePath(0));
-  if (folder[0] != '\0') {
-    zoSystem::AppendText(pattern, sizeof pattern, folder);
-    zoSystem::AppendText(pattern, sizeof pattern, "\\*.WAV");
-  } else {
-    zoSystem::AppendText(pattern, sizeof pattern, "*.WAV");
-  }
+  if (!zoSystem::BuildPath(pattern, sizeof pattern, 0, folder)) return 1;
+  zoSystem::AppendText(pattern, sizeof pattern, folder[0] != '\0' ? "\\*.WAV" : "*.WAV");
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(pattern, &found);
   if (search == INVALID_HANDLE_VALUE) return 1;
@@ -319,15 +310,12 @@ int MakePack(const char* packName, const char* folder, int fresh) {
 
 void AddToPack(const char* packName, const char* wavePath) {
   char path[256];
-  zoSystem::CopyText(path, sizeof path, zoSystem::GetModulePath(0));
-  zoSystem::AppendText(path, sizeof path, wavePath);
+  zoSystem::BuildPath(path, sizeof path, 0, wavePath);
   WAVEFORMATEX* format = nullptr;
   DWORD formatSize = 0, dataSize = 0;
   BYTE* data = nullptr;
   ReadWaveFile(path, &format, &formatSize, &data, &dataSize);
-  zoSystem::CopyText(path, sizeof path, zoSystem::GetModulePath(0));
-  zoSystem::AppendText(path, sizeof path, packName);
-  FILE* file = crt::fopen(path, "ab");
+  FILE* file = zoSystem::BuildPath(path, sizeof path, 0, packName) ? crt::fopen(path, "ab") : nullptr;
   if (file != nullptr) {
     const char* name = std::strrchr(wavePath, '\\');
     name = name != nullptr ? name + 1 : wavePath;

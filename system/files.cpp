@@ -22,22 +22,46 @@ const char* const WeekdayNames[7] = {"日", "月", "火", "水", "木", "金", "
 
 }  // namespace
 
+// A folder that does not fit its buffer is refused, never cut (a cut one is another folder):
+// the result is then empty.
 char* GetModulePath(int useDataDir) {
-  GetModuleFileNameA(AppInstance, ModulePath, sizeof ModulePath);
-  ModulePath[sizeof ModulePath - 1] = '\0';
+  DWORD length = GetModuleFileNameA(AppInstance, ModulePath, sizeof ModulePath);
+  if (length == 0 || length >= sizeof ModulePath) {
+    ModulePath[0] = '\0';
+    return ModulePath;
+  }
   for (size_t i = std::strlen(ModulePath); i > 0 && ModulePath[i - 1] != '\\'; --i) ModulePath[i - 1] = '\0';
   if (useDataDir && DataDir[0] != '\0') {
     for (int i = static_cast<int>(std::strlen(ModulePath)) - 2; i >= 0; --i) {
       if (ModulePath[i] == '\\') {
+        if (std::strlen(ModulePath + i + 1) >= sizeof FolderName) {
+          ModulePath[0] = '\0';
+          return ModulePath;
+        }
         CopyText(FolderName, sizeof FolderName, ModulePath + i + 1);
         break;
       }
+    }
+    if (std::strlen(DataDir) + 1 + std::strlen(FolderName) >= sizeof ModulePath) {
+      ModulePath[0] = '\0';
+      return ModulePath;
     }
     CopyText(ModulePath, sizeof ModulePath, DataDir);
     AppendText(ModulePath, sizeof ModulePath, "\\");
     AppendText(ModulePath, sizeof ModulePath, FolderName);
   }
   return ModulePath;
+}
+
+int BuildPath(char* path, size_t size, int useDataDir, const char* name) {
+  const char* folder = GetModulePath(useDataDir);
+  if (folder[0] == '\0' || std::strlen(folder) + std::strlen(name) >= size) {
+    path[0] = '\0';
+    return 0;
+  }
+  CopyText(path, size, folder);
+  AppendText(path, size, name);
+  return 1;
 }
 
 void ReadDataDir(const char* fileName) {
@@ -61,19 +85,17 @@ void ReadDataDir(const char* fileName) {
 
 void SaveNumber(const char* fileName, int value) {
   char path[256];
-  CopyText(path, sizeof path, GetModulePath(1));
-  AppendText(path, sizeof path, fileName);
+  if (!BuildPath(path, sizeof path, 1, fileName)) return;
   FILE* file = crt::fopen(path, "wt");
   if (file == nullptr) return;
   crt::fprintf(file, "%d", value);
   crt::fclose(file);
 }
 
-// A missing file, or one that holds no number, reads as 0.
+// A missing file, one that holds no number, or a path that does not fit reads as 0.
 int LoadNumber(const char* fileName) {
   char path[256];
-  CopyText(path, sizeof path, GetModulePath(1));
-  AppendText(path, sizeof path, fileName);
+  if (!BuildPath(path, sizeof path, 1, fileName)) return 0;
   int value = 0;
   FILE* file = crt::fopen(path, "rt");
   if (file == nullptr) return 0;

@@ -21,7 +21,8 @@ void KeyState(int vk, int* state) {
     *state = *state == 0 ? 1 : 3;
   else
     *state = (*state == 1 || *state == 3) ? 2 : 0;
-  if (CaptureMode) *state = 0;
+  // Keys belong to the transition, the scroll view or the key capture while they run.
+  if (zoDraw::TransitionStep != 0 || zoDraw::ScrollViewOn || CaptureMode) *state = 0;
 }
 
 int PollTrigger(const int* codes) {

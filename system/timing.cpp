@@ -50,9 +50,16 @@ int IsWaitOver(int number) {
   return timeGetTime() >= WaitTable[number] ? 1 : 0;
 }
 
+// Counts the time that has passed instead of comparing readings with the deadline, so a
+// deadline past the wrap of the millisecond count (or at its very top) waits its full time.
 void Delay(DWORD ms) {
-  WaitTable[DelaySlot] = timeGetTime() + ms;
-  while (timeGetTime() <= WaitTable[DelaySlot]) {
+  DWORD last = timeGetTime();
+  WaitTable[DelaySlot] = last + ms;
+  unsigned long long waited = 0;
+  while (waited <= ms) {
+    DWORD now = timeGetTime();
+    waited += now - last;
+    last = now;
   }
   ResetFrameTime();
 }

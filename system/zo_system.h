@@ -114,7 +114,12 @@ int CheckWindowDepth(const char* settingName);
 int Start();
 
 // Files, paths and system queries.
+// The program's folder (or its data folder) with a trailing backslash; empty when it does not
+// fit the buffer.
 char* GetModulePath(int useDataDir);
+// path = that folder followed by name; 1, or 0 with an empty path when the whole does not fit
+// `size` (a path is refused, never cut).
+int BuildPath(char* path, size_t size, int useDataDir, const char* name);
 void ReadDataDir(const char* fileName);
 void SaveNumber(const char* fileName, int value);
 int LoadNumber(const char* fileName);

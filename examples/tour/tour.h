@@ -38,6 +38,39 @@ int OpenContents();
 void DrawContents();
 void CloseContents();
 
+// Pictures: packs, software blits, screen effects.
+int OpenPack();
+void DrawPack();
+void ClosePack();
+int OpenBlends();
+void DrawBlends();
+void CloseBlends();
+int OpenRows();
+void DrawRows();
+void CloseRows();
+int OpenTurns();
+void DrawTurns();
+void CloseTurns();
+int OpenTunnel();
+void DrawTunnel();
+void CloseTunnel();
+int OpenWipe();
+void DrawWipe();
+void CloseWipe();
+int OpenFire();
+void DrawFire();
+void CloseFire();
+int OpenEffects();
+void DrawEffects();
+void CloseEffects();
+// What the picture scenes share (picture_art.cpp): sprites drawn with GDI, black being their
+// transparent colour, labels, and the panels the screen above the caption is cut into.
+int MakeBadge(int size);
+int MakeCard(int width, int height);
+int MakeBackdrop();
+void PictureLabel(int x, int y, const char* text);
+void PanelRect(int index, int columns, int rows, RECT* panel);
+
 // What the 3D scenes share (space.cpp). The camera at (x, y, z) looking along +z, tilted down by
 // `down` radians; an object
 // turned by yaw about y, then by pitch about x, then placed at (x, y, z); an object's material

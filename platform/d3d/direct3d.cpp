@@ -6,6 +6,7 @@
 #include "d3d/surfaces.h"
 #include "d3d/vertex_buffer.h"
 #include "ddraw/display.h"
+#include "ddraw/injection.h"
 #include "ddraw/surface.h"
 
 #include <new>
@@ -94,6 +95,7 @@ HRESULT Direct3D::CreateVertexBuffer(LPD3DVERTEXBUFFERDESC desc, LPDIRECT3DVERTE
                                      DWORD flags) {
   if (!buffer) return DDERR_INVALIDPARAMS;
   *buffer = nullptr;
+  if (HRESULT hr = ddraw::InjectedFailure("IDirect3D7::CreateVertexBuffer"); FAILED(hr)) return hr;
   if (!desc || (flags & ~D3DDP_DONOTCLIP)) return DDERR_INVALIDPARAMS;
   VertexBuffer* made = nullptr;
   if (HRESULT hr = VertexBuffer::Create(*desc, &made); FAILED(hr)) return hr;

@@ -5,6 +5,8 @@
 #include "d3d/span.h"
 #include "d3d/workers.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -29,6 +31,15 @@ namespace {
 constexpr int kSub = 16;            // sub-pixel positions per pixel
 constexpr double kGuard = 1 << 20;  // farthest corner drawn, in pixels
 constexpr size_t kQueueLimit = 8192;
+constexpr int kBandsPerThread = 4;
+
+// The CPUs this process may run on (its affinity), at least one.
+int UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 int64_t FloorDiv(int64_t n, int64_t d) {
   int64_t q = n / d;
@@ -37,22 +48,19 @@ int64_t FloorDiv(int64_t n, int64_t d) {
 int64_t CeilDiv(int64_t n, int64_t d) {
   return -FloorDiv(-n, d);
 }
-int Mod(int64_t a, int m) {
-  return int(((a % m) + m) % m);
-}
 
-// A triangle edge walked down the rows `stride` at a time: at each row, the first column whose
+// A triangle edge walked down the rows: at each row, the first column whose
 // centre is not left of the edge, exactly (x = q with the numerator q * d - e, 0 <= e < d).
 struct Edge {
   int64_t q = 0, e = 0, d = 1, stepQ = 0, stepR = 0;
 
-  void Start(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int row, int stride) {
+  void Start(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int row) {
     const int64_t dy = yb - ya, dx = xb - xa;
     d = dy * kSub;
     const int64_t n = int64_t(xa) * dy + (int64_t(row) * kSub - ya) * dx;
     q = CeilDiv(n, d);
     e = q * d - n;
-    const int64_t s = kSub * dx * stride;
+    const int64_t s = kSub * dx;
     stepQ = FloorDiv(s, d);
     stepR = s - stepQ * d;
   }
@@ -66,24 +74,24 @@ struct Edge {
   }
 };
 
-void ScanTriangle(const Prim& p, int index, int count) {
+// Rows top <= y < bottom of a triangle.
+void ScanTriangle(const Prim& p, int top, int bottom) {
   const Shader& sh = *p.shader;
-  const int top = int(std::max<int64_t>(CeilDiv(p.y[0], kSub), sh.clipTop));
+  int y = int(std::max<int64_t>({CeilDiv(p.y[0], kSub), sh.clipTop, top}));
   const int middle = int(CeilDiv(p.y[1], kSub));
-  const int end = int(std::min<int64_t>(CeilDiv(p.y[2], kSub), sh.clipBottom));
-  int y = top + Mod(int64_t(index) - top, count);
+  const int end = int(std::min<int64_t>({CeilDiv(p.y[2], kSub), sh.clipBottom, bottom}));
   if (y >= end) return;
   Edge longEdge, shortEdge;
-  longEdge.Start(p.x[0], p.y[0], p.x[2], p.y[2], y, count);
+  longEdge.Start(p.x[0], p.y[0], p.x[2], p.y[2], y);
   bool upper = y < middle;
   if (upper)
-    shortEdge.Start(p.x[0], p.y[0], p.x[1], p.y[1], y, count);
+    shortEdge.Start(p.x[0], p.y[0], p.x[1], p.y[1], y);
   else
-    shortEdge.Start(p.x[1], p.y[1], p.x[2], p.y[2], y, count);
-  for (; y < end; y += count) {
+    shortEdge.Start(p.x[1], p.y[1], p.x[2], p.y[2], y);
+  for (; y < end; ++y) {
     if (upper && y >= middle) {
       upper = false;
-      shortEdge.Start(p.x[1], p.y[1], p.x[2], p.y[2], y, count);
+      shortEdge.Start(p.x[1], p.y[1], p.x[2], p.y[2], y);
     }
     const int64_t l = p.longEdgeLeft ? longEdge.q : shortEdge.q;
     const int64_t r = p.longEdgeLeft ? shortEdge.q : longEdge.q;
@@ -100,9 +108,10 @@ int Round(float v) {
 }
 
 // One pixel per step along the major axis, at the pixel whose centre is nearest the line; both
-// end pixels are drawn.
-void ScanLine(const Prim& p, int index, int count) {
+// end pixels are drawn. Only rows top <= y < bottom.
+void ScanLine(const Prim& p, int top, int bottom) {
   const Shader& sh = *p.shader;
+  const int rowFrom = std::max(sh.clipTop, top), rowEnd = std::min(sh.clipBottom, bottom);
   float x0 = p.x0, y0 = p.y0, x1 = p.x1, y1 = p.y1;
   const bool xMajor = std::fabs(x1 - x0) >= std::fabs(y1 - y0);
   if (xMajor ? x1 < x0 : y1 < y0) {
@@ -114,39 +123,37 @@ void ScanLine(const Prim& p, int index, int count) {
     const int from = std::max(Round(x0), sh.clipLeft), to = std::min(Round(x1), sh.clipRight - 1);
     for (int x = from; x <= to; ++x) {
       const int y = Round(y0 + (float(x) - x0) * slope);
-      if (y >= sh.clipTop && y < sh.clipBottom && Mod(y, count) == index) p.span(p, y, x, x + 1);
+      if (y >= rowFrom && y < rowEnd) p.span(p, y, x, x + 1);
     }
   } else {
     const float slope = (x1 - x0) / (y1 - y0);
-    int from = std::max(Round(y0), sh.clipTop);
-    const int to = std::min(Round(y1), sh.clipBottom - 1);
-    from += Mod(int64_t(index) - from, count);
-    for (int y = from; y <= to; y += count) {
+    const int from = std::max(Round(y0), rowFrom);
+    const int to = std::min(Round(y1), rowEnd - 1);
+    for (int y = from; y <= to; ++y) {
       const int x = Round(x0 + (float(y) - y0) * slope);
       if (x >= sh.clipLeft && x < sh.clipRight) p.span(p, y, x, x + 1);
     }
   }
 }
 
-void Rasterize(const Prim& p, int index, int count) {
+// The part of a primitive in rows top <= y < bottom.
+void Rasterize(const Prim& p, int top, int bottom) {
   const Shader& sh = *p.shader;
   switch (p.kind) {
     case PrimKind::Triangle:
-      ScanTriangle(p, index, count);
+      ScanTriangle(p, top, bottom);
       break;
     case PrimKind::Line:
-      ScanLine(p, index, count);
+      ScanLine(p, top, bottom);
       break;
     case PrimKind::Point: {
       const int x = Round(p.x0), y = Round(p.y0);
-      if (x >= sh.clipLeft && x < sh.clipRight && y >= sh.clipTop && y < sh.clipBottom &&
-          Mod(y, count) == index)
+      if (x >= sh.clipLeft && x < sh.clipRight && y >= sh.clipTop && y < sh.clipBottom && y >= top && y < bottom)
         p.span(p, y, x, x + 1);
       break;
     }
     case PrimKind::Clear:
-      for (int y = p.top + Mod(int64_t(index) - p.top, count); y < p.bottom; y += count)
-        p.span(p, y, p.left, p.right);
+      for (int y = std::max(p.top, top); y < std::min(p.bottom, bottom); ++y) p.span(p, y, p.left, p.right);
       break;
   }
 }
@@ -310,7 +317,7 @@ Rasterizer::~Rasterizer() = default;
 
 void Rasterizer::SetThreads(int count) {
   Flush();
-  if (count <= 0) count = int(std::max(1u, std::thread::hardware_concurrency()));
+  if (count <= 0) count = UsableCpus();
   count = std::min(count, 64);
   if (count != workers_->Count()) workers_ = std::make_unique<Workers>(count);
 }
@@ -673,10 +680,15 @@ void Rasterizer::Draw(const RenderState& state, D3DPRIMITIVETYPE type, const D3D
 
 void Rasterizer::Flush() {
   if (!prims_.empty()) {
+    // Bands of rows, a few per thread, taken by whichever thread is free: each row is drawn by
+    // one thread, in the order of the queue.
     const std::vector<Prim>& prims = prims_;
-    const int count = workers_->Count();
-    workers_->Run([&](int index) {
-      for (const Prim& p : prims) Rasterize(p, index, count);
+    const int rows = color_.height;
+    const int bands = workers_->Count() == 1 ? 1 : std::min(rows, workers_->Count() * kBandsPerThread);
+    const int bandRows = (rows + bands - 1) / bands;
+    workers_->Run(bands, [&](int band) {
+      const int top = band * bandRows, bottom = std::min(rows, top + bandRows);
+      for (const Prim& p : prims) Rasterize(p, top, bottom);
     });
   }
   prims_.clear();

@@ -1,7 +1,7 @@
 // raster.h -- the rasterizer the software Direct3D device drives: triangles, lines and points from
 // screen-space vertices into colour memory and a 16-bit depth buffer, by Direct3D 7 rules.
 //
-// Draws and clears are queued and run at Flush, spread over a pool of worker threads by rows.
+// Draws and clears are queued and run at Flush, spread over a pool of worker threads by bands of rows.
 // Until Flush returns, the target, the depth buffer and every texture a queued draw uses must
 // stay alive and unchanged; whoever touches that memory (a lock, a blit, a reload) flushes first.
 #pragma once
@@ -63,7 +63,6 @@ class Texture {
   int width_ = 0;
   int height_ = 0;
   bool opaque_ = false;
-  std::vector<uint32_t> argb_;
   std::vector<uint8_t> keys_;  // per texel; empty when no texel is keyed
   mutable std::vector<uint32_t> padded_[2][2][2];
   mutable std::vector<uint8_t> paddedKeys_[2][2];
@@ -133,7 +132,7 @@ class Rasterizer {
   Rasterizer& operator=(const Rasterizer&) = delete;
 
   // Threads that share the rows at Flush, the caller's included: 1 runs everything on the
-  // caller's thread, 0 takes one per hardware thread.
+  // caller's thread, 0 takes one per CPU the process may run on.
   void SetThreads(int count);
   int Threads() const;
 

@@ -658,21 +658,31 @@ ZO_INLINE void FlatChunks(Pixel* row, uint16_t* zRow, uint16_t z, const uint16_t
   }
 }
 
+// A texel coordinate's whole texel, wrapped into [0, size): by a mask for powers of two, else
+// by the remainder (as the staged pipeline's Wrap does).
+ZO_INLINE uint32_t WrapTexel(uint32_t fixed, int size, bool pow2) {
+  if (pow2) return (fixed >> kTexShift) & uint32_t(size - 1);
+  int32_t c = int32_t(fixed) >> kTexShift;
+  c %= size;
+  return uint32_t(c < 0 ? c + size : c);
+}
+
 // The light show's flat: one texture row pair, one depth and one colour along the whole span
 // (a screen-aligned quad). The two texture rows are blended into one first, so each pixel reads
 // one texel pair; the rest of a chunk is a single loop without gathers. Other spans of the same
-// configuration take the staged pipeline.
+// configuration take the staged pipeline. Textures may have any size: each axis wraps by its
+// mask or by its remainder (the configuration's addressing may be Wrap where C's is WrapPow2).
 template <Config C>
 ZO_SPAN void FlatSpan(const Prim& p, int y, int x0, int x1) {
+  const bool pow2U = p.config.addressU == Address::WrapPow2, pow2V = p.config.addressV == Address::WrapPow2;
   if (p.tStep != 0 || p.zStep != 0 ||
       (p.diffuseStep[0] | p.diffuseStep[1] | p.diffuseStep[2] | p.diffuseStep[3]))
-    return Span<Fixed<C>>(p, y, x0, x1);
+    return pow2U && pow2V ? Span<Fixed<C>>(p, y, x0, x1) : Span<General>(p, y, x0, x1);
   using Pixel = std::conditional_t<C.target == Format::X8R8G8B8, uint32_t, uint16_t>;
   const Shader& sh = *p.shader;
   Pixel* row = reinterpret_cast<Pixel*>(sh.color + ptrdiff_t(y) * sh.colorPitch) + x0;
   uint16_t* zRow = reinterpret_cast<uint16_t*>(sh.depth + ptrdiff_t(y) * sh.depthPitch) + x0;
-  const int width = sh.texWidth, pitch = width + 1;
-  const uint32_t wMask = uint32_t(width - 1);
+  const int width = sh.texWidth, height = sh.texHeight, pitch = width + 1;
 
   Ramps r{};
   StartRamps(C, p, x0, y, r);
@@ -685,16 +695,19 @@ ZO_SPAN void FlatSpan(const Prim& p, int y, int x0, int x1) {
   const int n = x1 - x0;
   const uint32_t sLast = r.s + uint32_t(n - 1) * r.sStep;
   const bool forward = int32_t(r.sStep) >= 0;
-  int first = int(((forward ? r.s : sLast) >> kTexShift) & wMask);
-  int last = int(((forward ? sLast : r.s) >> kTexShift) & wMask);
-  if (int64_t(n) * std::abs(int64_t(int32_t(r.sStep))) >= (int64_t(width) << kTexShift) || first > last) {
+  // A span that wraps round the texture (its last column may even equal its first) reads all of it.
+  const int32_t lo = int32_t(forward ? r.s : sLast) >> kTexShift, hi = int32_t(forward ? sLast : r.s) >> kTexShift;
+  int first = int(WrapTexel(forward ? r.s : sLast, width, pow2U));
+  int last = first + (hi - lo);
+  if (int64_t(n) * std::abs(int64_t(int32_t(r.sStep))) >= (int64_t(width) << kTexShift) || hi - lo >= width ||
+      last >= width) {
     first = 0;
     last = width - 1;
   }
-  const uint32_t* rows = sh.texels + size_t((r.t >> kTexShift) & uint32_t(sh.texHeight - 1)) * pitch;
+  const uint32_t* rows = sh.texels + size_t(WrapTexel(r.t, height, pow2V)) * pitch;
   const uint16_t fv = uint16_t((r.t >> (kTexShift - 8)) & 255);
   // The next row down most likely reads the rows below these: have them on their way.
-  const uint32_t* below = sh.texels + size_t(((r.t >> kTexShift) + 2) & uint32_t(sh.texHeight - 1)) * pitch;
+  const uint32_t* below = sh.texels + size_t(WrapTexel(r.t + (2u << kTexShift), height, pow2V)) * pitch;
   for (int c = first; c <= last + 1; c += 16) __builtin_prefetch(below + c);
   alignas(32) uint32_t blended[4097];
   {
@@ -718,10 +731,18 @@ ZO_SPAN void FlatSpan(const Prim& p, int y, int x0, int x1) {
   for (int run = x0; run < x1; run += kRun) {
     const int length = x1 - run < kRun ? x1 - run : kRun;
     const int padded = (length + N - 1) / N * N;
-    for (int i = 0; i < padded; ++i) {
-      const uint32_t s = r.s + uint32_t(i < length ? i : length - 1) * r.sStep;
-      fu[i] = uint16_t((s >> (kTexShift - 8)) & 255);
-      column[i] = (s >> kTexShift) & wMask;
+    if (pow2U) {
+      for (int i = 0; i < padded; ++i) {
+        const uint32_t s = r.s + uint32_t(i < length ? i : length - 1) * r.sStep;
+        fu[i] = uint16_t((s >> (kTexShift - 8)) & 255);
+        column[i] = WrapTexel(s, width, true);
+      }
+    } else {
+      for (int i = 0; i < padded; ++i) {
+        const uint32_t s = r.s + uint32_t(i < length ? i : length - 1) * r.sStep;
+        fu[i] = uint16_t((s >> (kTexShift - 8)) & 255);
+        column[i] = WrapTexel(s, width, false);
+      }
     }
     for (int i = 0; i < padded; ++i) std::memcpy(&pair[i], blended + column[i], 8);
     r.s += uint32_t(length) * r.sStep;
@@ -738,9 +759,13 @@ ZO_SPAN void FlatSpan(const Prim& p, int y, int x0, int x1) {
 }  // namespace
 
 SpanFn SelectSpan(const Config& config) {
-  if (config == kAdditive565) return FlatSpan<kAdditive565>;
-  if (config == kAdditive565Plain) return FlatSpan<kAdditive565Plain>;
-  if (config == kAdditive8888) return FlatSpan<kAdditive8888>;
+  // The flat's fast span takes textures of any size that wrap.
+  Config flat = config;
+  if (flat.addressU == Address::Wrap) flat.addressU = Address::WrapPow2;
+  if (flat.addressV == Address::Wrap) flat.addressV = Address::WrapPow2;
+  if (flat == kAdditive565) return FlatSpan<kAdditive565>;
+  if (flat == kAdditive565Plain) return FlatSpan<kAdditive565Plain>;
+  if (flat == kAdditive8888) return FlatSpan<kAdditive8888>;
   return Span<General>;
 }
 

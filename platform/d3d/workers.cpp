@@ -4,7 +4,7 @@
 namespace raster::detail {
 
 Workers::Workers(int count) : count_(count < 1 ? 1 : count) {
-  for (int i = 1; i < count_; ++i) threads_.emplace_back([this, i] { Loop(i); });
+  for (int i = 1; i < count_; ++i) threads_.emplace_back([this] { Loop(); });
 }
 
 Workers::~Workers() {
@@ -16,38 +16,47 @@ Workers::~Workers() {
   for (auto& t : threads_) t.join();
 }
 
-void Workers::Run(const std::function<void(int)>& job) {
-  if (count_ == 1) {
-    job(0);
+void Workers::Take(const std::function<void(int)>& job, int tasks) {
+  for (int task; (task = next_.fetch_add(1, std::memory_order_relaxed)) < tasks;) job(task);
+}
+
+void Workers::Run(int tasks, const std::function<void(int)>& job) {
+  if (count_ == 1 || tasks <= 1) {
+    for (int task = 0; task < tasks; ++task) job(task);
     return;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = &job;
-    pending_ = count_ - 1;
+    tasks_ = tasks;
+    next_.store(0, std::memory_order_relaxed);
     ++generation_;
   }
   start_.notify_all();
-  job(0);
+  Take(job, tasks);
   std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return pending_ == 0; });
   job_ = nullptr;
+  done_.wait(lock, [this] { return running_ == 0; });
 }
 
-void Workers::Loop(int index) {
+void Workers::Loop() {
   unsigned seen = 0;
   for (;;) {
     const std::function<void(int)>* job;
+    int tasks;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       start_.wait(lock, [&] { return stop_ || generation_ != seen; });
       if (stop_) return;
       seen = generation_;
+      if (job_ == nullptr) continue;
       job = job_;
+      tasks = tasks_;
+      ++running_;
     }
-    (*job)(index);
+    Take(*job, tasks);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (--pending_ == 0) done_.notify_one();
+    if (--running_ == 0) done_.notify_one();
   }
 }
 

@@ -231,4 +231,31 @@ void CopyRectKeyed(const PixelView& dst, const RECT& dstRect, const PixelView& s
   KeyedGeneral(dst, dstRect, src, srcRect, key);
 }
 
+void CopyRectDestKeyed(const PixelView& dst, const RECT& dstRect, const PixelView& src, const RECT& srcRect,
+                       const uint32_t* srcKey, uint32_t dstKey) {
+  if (src.bits == dst.bits && Overlap(srcRect, dstRect)) {
+    Staging staging;
+    Stage(src, srcRect, &staging);
+    CopyRectDestKeyed(dst, dstRect, staging.view, RECT{0, 0, staging.view.width, staging.view.height}, srcKey,
+                      dstKey);
+    return;
+  }
+  const FormatInfo& si = Info(src.format);
+  const FormatInfo& di = Info(dst.format);
+  const uint32_t srcMask = SignificantBits(si), dstMask = SignificantBits(di);
+  const uint32_t dk = dstKey & dstMask;
+  const bool convert = src.format != dst.format;
+  const std::vector<int> xs = NearestIndices(srcRect.left, Width(srcRect), Width(dstRect));
+  const std::vector<int> ys = NearestIndices(srcRect.top, Height(srcRect), Height(dstRect));
+  for (int y = 0; y < Height(dstRect); ++y) {
+    uint8_t* d = At(dst, dstRect.left, dstRect.top + y);
+    for (int x = 0; x < Width(dstRect); ++x, d += di.bytes) {
+      if ((Read(d, di.bytes) & dstMask) != dk) continue;
+      const uint32_t raw = Read(At(src, xs[x], ys[y]), si.bytes);
+      if (srcKey && (raw & srcMask) == (*srcKey & srcMask)) continue;
+      Write(d, di.bytes, convert ? FromArgb(di, ToArgb(si, raw)) : raw);
+    }
+  }
+}
+
 }  // namespace ddraw

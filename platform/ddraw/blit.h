@@ -33,5 +33,9 @@ void CopyRect(const PixelView& dst, const RECT& dstRect, const PixelView& src, c
 // The same, leaving the destination untouched where the source pixel equals `key`.
 void CopyRectKeyed(const PixelView& dst, const RECT& dstRect, const PixelView& src, const RECT& srcRect,
                    uint32_t key);
+// The same with a destination key: only destination pixels equal to `dstKey` take the source, and
+// with `srcKey` given, only from source pixels other than it.
+void CopyRectDestKeyed(const PixelView& dst, const RECT& dstRect, const PixelView& src, const RECT& srcRect,
+                       const uint32_t* srcKey, uint32_t dstKey);
 
 }  // namespace ddraw

@@ -1,7 +1,12 @@
-// clipper.h -- IDirectDrawClipper: limits blits to the client area of one window.
+// clipper.h -- IDirectDrawClipper: limits blits to the client area of one window, or to a list of
+// rectangles.
 #pragma once
 
+#include <windows.h>
 #include <ddraw.h>
+
+#include <optional>
+#include <vector>
 
 namespace ddraw {
 
@@ -22,11 +27,14 @@ class Clipper final : public IDirectDrawClipper {
   HWND Window() const { return window_; }
   // The window's client area in screen coordinates; false when there is no such window.
   bool ClientArea(RECT* area) const;
+  // The rectangles SetClipList gave (none: no list).
+  const std::optional<std::vector<RECT>>& List() const { return list_; }
 
  private:
   ~Clipper();
   ULONG refs_ = 1;
   HWND window_ = nullptr;
+  std::optional<std::vector<RECT>> list_;
 };
 
 }  // namespace ddraw

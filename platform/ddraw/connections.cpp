@@ -7,6 +7,7 @@
 #include "d3d/surfaces.h"
 #include "gdi/dc.h"
 #include "user/display_mode.h"
+#include "user/screen_picture.h"
 
 namespace ddraw {
 namespace {
@@ -35,6 +36,14 @@ class SurfaceTarget : public gdi::Target {
 
 host::Host* DisplayHost() {
   return &host::Current();
+}
+
+void PaintScreenPicture(const uint32_t* pixels, int width, int height, int x, int y) {
+  screen_picture::Paint(pixels, width, height, width, x, y);
+}
+
+void DeferScreenPicture(void (*flush)()) {
+  screen_picture::SetDeferredSource(flush);
 }
 
 void EmulatedScreenChanged(int width, int height, int bitsPerPixel) {

@@ -3,6 +3,8 @@
 
 #include <ddraw.h>
 
+#include <cstdint>
+
 #include "host/host.h"
 
 namespace ddraw {
@@ -11,6 +13,11 @@ class Surface;
 
 // The host the display shows on; null while none serves the process.
 host::Host* DisplayHost();
+
+// The screen DC's picture: X8R8G8B8 pixels now shown at (x, y) of the screen, and the function
+// that paints the last frame shown, called when the picture is needed (screen_picture.h).
+void PaintScreenPicture(const uint32_t* pixels, int width, int height, int x, int y);
+void DeferScreenPicture(void (*flush)());
 
 // The window system hears that the emulated screen is now width x height at that depth (system
 // metrics and GDI's screen device report it, pointer positions map into it), and that the

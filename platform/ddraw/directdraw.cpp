@@ -61,11 +61,19 @@ void FillCaps(DDCAPS* caps, bool emulation) {
   caps->dwSize = sizeof(DDCAPS);
   caps->dwCaps = kBlits;
   caps->dwCaps2 = DDCAPS2_NOPAGELOCKREQUIRED | DDCAPS2_WIDESURFACES;
-  caps->dwCKeyCaps = DDCKEYCAPS_SRCBLT;
+  // Source and destination keys of one value each, no colour-space ranges.
+  constexpr DWORD kKeys = DDCKEYCAPS_SRCBLT | DDCKEYCAPS_DESTBLT;
+  caps->dwCKeyCaps = kKeys;
   caps->dwFXCaps = kStretch;
   caps->dwSVBCaps = caps->dwVSBCaps = caps->dwSSBCaps = kBlits;
-  caps->dwSVBCKeyCaps = caps->dwVSBCKeyCaps = caps->dwSSBCKeyCaps = DDCKEYCAPS_SRCBLT;
+  caps->dwSVBCKeyCaps = caps->dwVSBCKeyCaps = caps->dwSSBCKeyCaps = kKeys;
   caps->dwSVBFXCaps = caps->dwVSBFXCaps = caps->dwSSBFXCaps = kStretch;
+  // The raster operations Blt does: a bit for each by its index, the ROP code's third byte.
+  for (DWORD rop : {DWORD{SRCCOPY}, DWORD{BLACKNESS}, DWORD{WHITENESS}}) {
+    const DWORD index = (rop >> 16) & 0xFF;
+    for (DWORD* rops : {caps->dwRops, caps->dwSVBRops, caps->dwVSBRops, caps->dwSSBRops})
+      rops[index / 32] |= 1u << (index % 32);
+  }
   if (emulation) {
     // The software side also makes textures, render targets and 16-bit Z buffers in system memory.
     caps->dwZBufferBitDepths = DDBD_16;
@@ -264,7 +272,9 @@ HRESULT DirectDraw::CreateSurfaceChecked(const DDSURFACEDESC2& desc, Surface** o
   DDSCAPS2 caps = (flags & DDSD_CAPS) ? desc.ddsCaps : DDSCAPS2{};
   DWORD& c = caps.dwCaps;
   if (flags & DDSD_LPSURFACE) return DDERR_UNSUPPORTED;  // surfaces own their memory
-  if (flags & (DDSD_PITCH | DDSD_LINEARSIZE)) return DDERR_INVALIDPARAMS;
+  // A pitch names the layout of memory the caller gives; without that memory it is ignored, so a
+  // description read back from a surface makes another one like it.
+  if (flags & DDSD_LINEARSIZE) return DDERR_INVALIDPARAMS;
   if (c & DDSCAPS_OVERLAY) return DDERR_NOOVERLAYHW;
   // No flipping chains, mipmaps, palettes, cube maps or video ports on this display.
   constexpr DWORD kNotOurs = DDSCAPS_COMPLEX | DDSCAPS_FLIP | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER |
@@ -300,7 +310,10 @@ HRESULT DirectDraw::CreateSurfaceChecked(const DDSURFACEDESC2& desc, Surface** o
     request.width = static_cast<int>(desc.dwWidth);
     request.height = static_cast<int>(desc.dwHeight);
     if (flags & DDSD_PIXELFORMAT) {
-      if (!FormatFromPixelFormat(desc.ddpfPixelFormat, &request.format)) return DDERR_INVALIDPIXELFORMAT;
+      // The format's own size may be left 0 here, as programs that fill only the masks do.
+      DDPIXELFORMAT pf = desc.ddpfPixelFormat;
+      if (pf.dwSize == 0) pf.dwSize = sizeof(DDPIXELFORMAT);
+      if (!FormatFromPixelFormat(pf, &request.format)) return DDERR_INVALIDPIXELFORMAT;
       if (Info(request.format).depth != ((c & DDSCAPS_ZBUFFER) != 0)) return DDERR_INVALIDPIXELFORMAT;
     } else {
       if (c & DDSCAPS_ZBUFFER) return DDERR_INVALIDPIXELFORMAT;
@@ -337,6 +350,71 @@ HRESULT DirectDraw::CreateSurfaceChecked(const DDSURFACEDESC2& desc, Surface** o
   surface->TakeKeys(desc);
   if (c & DDSCAPS_PRIMARYSURFACE) primary_ = surface;
   *out = surface;
+  return DD_OK;
+}
+
+namespace {
+
+// A surface matches when it has every field the description names: the same size, pitch,
+// format and colour keys, and at least the caps asked for.
+bool Matches(const DDSURFACEDESC2& surface, const DDSURFACEDESC2& wanted) {
+  const DWORD flags = wanted.dwFlags;
+  if ((flags & DDSD_WIDTH) && surface.dwWidth != wanted.dwWidth) return false;
+  if ((flags & DDSD_HEIGHT) && surface.dwHeight != wanted.dwHeight) return false;
+  if ((flags & DDSD_PITCH) && surface.lPitch != wanted.lPitch) return false;
+  if (flags & DDSD_CAPS) {
+    if ((surface.ddsCaps.dwCaps & wanted.ddsCaps.dwCaps) != wanted.ddsCaps.dwCaps) return false;
+    if ((surface.ddsCaps.dwCaps2 & wanted.ddsCaps.dwCaps2) != wanted.ddsCaps.dwCaps2) return false;
+  }
+  if (flags & DDSD_PIXELFORMAT) {
+    DDPIXELFORMAT pf = wanted.ddpfPixelFormat;
+    if (pf.dwSize == 0) pf.dwSize = sizeof(DDPIXELFORMAT);
+    Format have, want;
+    if (!FormatFromPixelFormat(surface.ddpfPixelFormat, &have) || !FormatFromPixelFormat(pf, &want) || have != want)
+      return false;
+  }
+  const auto sameKey = [&](DWORD flag, const DDCOLORKEY& have, const DDCOLORKEY& want) {
+    return !(flags & flag) || ((surface.dwFlags & flag) && have.dwColorSpaceLowValue == want.dwColorSpaceLowValue);
+  };
+  return sameKey(DDSD_CKSRCBLT, surface.ddckCKSrcBlt, wanted.ddckCKSrcBlt) &&
+         sameKey(DDSD_CKDESTBLT, surface.ddckCKDestBlt, wanted.ddckCKDestBlt);
+}
+
+}  // namespace
+
+HRESULT DirectDraw::EnumSurfaces(DWORD flags, LPDDSURFACEDESC2 desc, LPVOID context,
+                                 LPDDENUMSURFACESCALLBACK7 callback) {
+  const DWORD which = flags & (DDENUMSURFACES_ALL | DDENUMSURFACES_MATCH | DDENUMSURFACES_NOMATCH);
+  const DWORD how = flags & (DDENUMSURFACES_CANBECREATED | DDENUMSURFACES_DOESEXIST);
+  if (!callback || (flags & ~(which | how))) return DDERR_INVALIDPARAMS;
+  if (which != DDENUMSURFACES_ALL && which != DDENUMSURFACES_MATCH && which != DDENUMSURFACES_NOMATCH)
+    return DDERR_INVALIDPARAMS;
+  if (how != DDENUMSURFACES_CANBECREATED && how != DDENUMSURFACES_DOESEXIST) return DDERR_INVALIDPARAMS;
+  if (which != DDENUMSURFACES_ALL && (!desc || !SizeIs(desc->dwSize, sizeof(DDSURFACEDESC2), kDescSize32)))
+    return DDERR_INVALIDPARAMS;
+  if (how == DDENUMSURFACES_CANBECREATED) {
+    // The one surface of that description, made for the callback, which then owns it.
+    if (which != DDENUMSURFACES_MATCH) return DDERR_INVALIDPARAMS;
+    if (!level_) return DDERR_NOCOOPERATIVELEVELSET;
+    Surface* made = nullptr;
+    if (FAILED(CreateSurfaceChecked(*desc, &made))) return DD_OK;
+    DDSURFACEDESC2 described{};
+    described.dwSize = sizeof(described);
+    made->GetSurfaceDesc(&described);
+    callback(made, &described, context);
+    return DD_OK;
+  }
+  // Each surface goes to the callback with a reference of its own, which the callback releases.
+  for (Surface* s : AllSurfaces()) {
+    if (s->Owner() != this) continue;
+    DDSURFACEDESC2 described{};
+    described.dwSize = sizeof(described);
+    s->GetSurfaceDesc(&described);
+    if (which == DDENUMSURFACES_MATCH && !Matches(described, *desc)) continue;
+    if (which == DDENUMSURFACES_NOMATCH && Matches(described, *desc)) continue;
+    s->AddRef();
+    if (callback(s, &described, context) == DDENUMRET_CANCEL) break;
+  }
   return DD_OK;
 }
 
@@ -424,9 +502,6 @@ HRESULT DirectDraw::CreatePalette(DWORD, LPPALETTEENTRY, LPDIRECTDRAWPALETTE* pa
   return DDERR_UNSUPPORTED;
 }
 HRESULT DirectDraw::DuplicateSurface(LPDIRECTDRAWSURFACE7, LPDIRECTDRAWSURFACE7*) {
-  return DDERR_UNSUPPORTED;
-}
-HRESULT DirectDraw::EnumSurfaces(DWORD, LPDDSURFACEDESC2, LPVOID, LPDDENUMSURFACESCALLBACK7) {
   return DDERR_UNSUPPORTED;
 }
 // The scan-out position of the host's monitor is not known.

@@ -1,4 +1,5 @@
-// frame.h -- the picture presentation hands the host: the virtual screen as X8R8G8B8, scaled or cut out.
+// frame.h -- where presentation puts the virtual screen in a window, and the conversion of screens in
+// formats the host does not take.
 #pragma once
 
 #include "ddraw/blit.h"
@@ -17,10 +18,7 @@ struct Frame {
 
 // Where a width x height picture lands when scaled into an area with its aspect kept and centred.
 RECT FitInside(int width, int height, int areaWidth, int areaHeight);
-// The whole of `source` scaled (bilinear) into a width x height frame with its aspect kept; the
-// bars beside or above and below it are black. Full-screen presentation.
-void ScaleFrame(const PixelView& source, int width, int height, Frame* frame);
-// The part `rect` (inside `source`) converted at its own size. Windowed presentation.
+// The part `rect` (inside `source`) converted to X8R8G8B8 at its own size.
 void CutFrame(const PixelView& source, const RECT& rect, Frame* frame);
 
 }  // namespace ddraw

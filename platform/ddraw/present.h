@@ -17,15 +17,18 @@ class Surface;
 
 // The primary surface changed: show it once in its window (the clipper's, else the cooperative one).
 void PresentPrimary(const Surface& primary);
-// One frame to one window: full screen scales the screen into the window's whole client area with
-// its aspect kept; windowed shows the part of the desktop-sized screen under the client area.
+// The primary surface goes: what it showed last stays in the screen DC's picture.
+void PrimaryGoing(const Surface& primary);
+// One frame to one window: full screen has the host scale the screen into the window's client
+// area with its aspect kept (the bars are the window's background); windowed shows the part of
+// the desktop-sized screen under the client area.
 void Present(host::Host& host, uint64_t window, bool fullScreen, const PixelView& screen);
 
-// The last frame handed to a host, where it went, and how many were handed over.
+// The last frame handed to a host: the window, the part of its client area the frame covers
+// (all of it in full screen, bars included), and how many frames were handed over.
 struct PresentedRecord {
-  Frame frame;
   uint64_t window = 0;
-  RECT dest = {};  // in the window's client area
+  RECT shown = {};
   unsigned count = 0;
 };
 const PresentedRecord& LastPresented();

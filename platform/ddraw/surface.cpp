@@ -9,6 +9,7 @@
 #include "ddraw/present.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace ddraw {
@@ -72,6 +73,7 @@ Surface::~Surface() {
     depth_->Release();
   }
   if (videoMemory_ && memory_) FreeVideoMemory(static_cast<size_t>(view_.pitch) * view_.height);
+  if (Primary()) PrimaryGoing(*this);
   if (owner_ && Primary()) owner_->PrimaryReleased(this);
 }
 
@@ -197,19 +199,23 @@ HRESULT Surface::Restore() {
 // --- Lock and device context -----------------------------------------------------------------
 
 HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE) {
+  const bool described = desc && SizeIs(desc->dwSize, sizeof(DDSURFACEDESC2), kDescSize32);
+  // A lock that fails hands out no memory.
+  if (described) desc->lpSurface = nullptr;
   if (HRESULT hr = InjectedFailure("IDirectDrawSurface7::Lock"); FAILED(hr)) return hr;
-  if (!desc || !SizeIs(desc->dwSize, sizeof(DDSURFACEDESC2), kDescSize32)) return DDERR_INVALIDPARAMS;
+  if (!described) return DDERR_INVALIDPARAMS;
   if (HRESULT hr = Usable(); FAILED(hr)) return hr;
   if (locked_ || dc_) return DDERR_SURFACEBUSY;
   RECT r{0, 0, view_.width, view_.height};
   if (rect) {
-    if (Empty(*rect) || !Inside(*rect, view_.width, view_.height)) return DDERR_INVALIDPARAMS;
+    // An empty rectangle (no width or no height) locks too, at its corner.
+    if (rect->left > rect->right || rect->top > rect->bottom || !Inside(*rect, view_.width, view_.height))
+      return DDERR_INVALIDPARAMS;
     r = *rect;
   }
   FinishDrawing(this);
   if (!(flags & DDLOCK_READONLY)) ++changes_;
   FillDesc(desc);
-  desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = view_.bits + static_cast<ptrdiff_t>(r.top) * view_.pitch +
                     static_cast<ptrdiff_t>(r.left) * Info(view_.format).bytes;
   locked_ = true;
@@ -272,15 +278,28 @@ HRESULT Surface::ReleaseDC(HDC dc) {
 
 // --- Blits -----------------------------------------------------------------------------------
 
-HRESULT Surface::ClipDestination(RECT* dst, RECT* src) const {
-  if (!clipper_) return Inside(*dst, view_.width, view_.height) ? DD_OK : DDERR_INVALIDRECT;
-  if (!clipper_->Window()) return DDERR_NOCLIPLIST;
-  // The window's client area, in the surface's (screen) coordinates; a window that is not on the
-  // screen leaves nothing to draw.
-  RECT area;
-  if (!clipper_->ClientArea(&area)) return S_FALSE;
-  const RECT bounds = Intersect(RECT{0, 0, view_.width, view_.height}, area);
-  return ClipToBounds(dst, src, bounds) ? DD_OK : S_FALSE;
+HRESULT Surface::ClipDestination(const RECT& dst, const RECT* src, std::vector<Piece>* pieces) const {
+  pieces->clear();
+  const RECT whole{0, 0, view_.width, view_.height};
+  const auto add = [&](const RECT& bounds) {
+    Piece piece{dst, src ? *src : RECT{}};
+    if (ClipToBounds(&piece.dst, src ? &piece.src : nullptr, bounds)) pieces->push_back(piece);
+  };
+  if (!clipper_) {
+    if (!Inside(dst, view_.width, view_.height)) return DDERR_INVALIDRECT;
+    pieces->push_back(Piece{dst, src ? *src : RECT{}});
+    return DD_OK;
+  }
+  if (clipper_->Window()) {
+    // The window's client area, in the surface's (screen) coordinates; a window that is not on
+    // the screen leaves nothing to draw.
+    RECT area;
+    if (clipper_->ClientArea(&area)) add(Intersect(whole, area));
+    return DD_OK;
+  }
+  if (!clipper_->List()) return DDERR_NOCLIPLIST;
+  for (const RECT& r : *clipper_->List()) add(Intersect(whole, r));
+  return DD_OK;
 }
 
 HRESULT Surface::Blt(LPRECT dstRect, LPDIRECTDRAWSURFACE7 srcSurface, LPRECT srcRect, DWORD flags,
@@ -294,35 +313,58 @@ HRESULT Surface::Blt(LPRECT dstRect, LPDIRECTDRAWSURFACE7 srcSurface, LPRECT src
                            DDBLT_ROTATIONANGLE | DDBLT_ZBUFFER | DDBLT_ZBUFFERDESTCONSTOVERRIDE |
                            DDBLT_ZBUFFERDESTOVERRIDE | DDBLT_ZBUFFERSRCCONSTOVERRIDE |
                            DDBLT_ZBUFFERSRCOVERRIDE | DDBLT_WAIT | DDBLT_DEPTHFILL | DDBLT_DONOTWAIT;
-  constexpr DWORD kOurs = DDBLT_ASYNC | DDBLT_COLORFILL | DDBLT_DDFX | DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE |
-                          DDBLT_WAIT | DDBLT_DEPTHFILL | DDBLT_DONOTWAIT;
+  constexpr DWORD kOurs = DDBLT_ASYNC | DDBLT_COLORFILL | DDBLT_DDFX | DDBLT_KEYDEST | DDBLT_KEYDESTOVERRIDE |
+                          DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE | DDBLT_ROP | DDBLT_WAIT | DDBLT_DEPTHFILL |
+                          DDBLT_DONOTWAIT;
   if (flags & ~kKnown) return DDERR_INVALIDPARAMS;
   if ((flags & DDBLT_WAIT) && (flags & DDBLT_DONOTWAIT)) return DDERR_INVALIDPARAMS;
-  const bool fill = (flags & (DDBLT_COLORFILL | DDBLT_DEPTHFILL)) != 0;
   const bool keyed = (flags & (DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE)) != 0;
+  const bool destKeyed = (flags & (DDBLT_KEYDEST | DDBLT_KEYDESTOVERRIDE)) != 0;
   if ((flags & DDBLT_COLORFILL) && (flags & DDBLT_DEPTHFILL)) return DDERR_INVALIDPARAMS;
   if ((flags & DDBLT_KEYSRC) && (flags & DDBLT_KEYSRCOVERRIDE)) return DDERR_INVALIDPARAMS;
-  if (fill && keyed) return DDERR_INVALIDPARAMS;
-  const bool needFx = fill || (flags & (DDBLT_KEYSRCOVERRIDE | DDBLT_DDFX));
+  if ((flags & DDBLT_KEYDEST) && (flags & DDBLT_KEYDESTOVERRIDE)) return DDERR_INVALIDPARAMS;
+  const bool fill = (flags & (DDBLT_COLORFILL | DDBLT_DEPTHFILL)) != 0;
+  if (fill && (keyed || destKeyed || (flags & DDBLT_ROP))) return DDERR_INVALIDPARAMS;
+  const bool needFx = fill || (flags & (DDBLT_KEYSRCOVERRIDE | DDBLT_KEYDESTOVERRIDE | DDBLT_DDFX | DDBLT_ROP));
   if (needFx && (!fx || !SizeIs(fx->dwSize, sizeof(DDBLTFX), kBltFxSize32))) return DDERR_INVALIDPARAMS;
-  // Raster operations, alpha, Z, rotation, destination keys and mirroring are not ours.
+  // Alpha, Z, rotation and mirroring are not ours.
   if (flags & ~kOurs) return DDERR_UNSUPPORTED;
   if ((flags & DDBLT_DDFX) && (fx->dwDDFX & ~DDBLTFX_NOTEARING)) return DDERR_UNSUPPORTED;
+  // Raster operations: the plain copy and the two that fill, as the caps say; the others need
+  // hardware this display does not have.
+  std::optional<uint32_t> ropFill;
+  if (flags & DDBLT_ROP) {
+    switch (fx->dwROP) {
+      case SRCCOPY:
+        break;
+      case BLACKNESS:
+        ropFill = 0;
+        break;
+      case WHITENESS:
+        ropFill = SignificantBits(Info(view_.format)) | Info(view_.format).aMask;
+        break;
+      default:
+        return DDERR_NORASTEROPHW;
+    }
+    if (ropFill && (keyed || destKeyed)) return DDERR_INVALIDPARAMS;
+  }
   if (HRESULT hr = Usable(); FAILED(hr)) return hr;
   if (locked_ || dc_) return DDERR_SURFACEBUSY;
 
   RECT dst = dstRect ? *dstRect : RECT{0, 0, view_.width, view_.height};
   if (Empty(dst)) return DDERR_INVALIDRECT;
+  std::vector<Piece> pieces;
 
-  if (fill) {
+  if (fill || ropFill) {
     const bool depthFill = (flags & DDBLT_DEPTHFILL) != 0;
     if (depthFill != Info(view_.format).depth) return DDERR_INVALIDPARAMS;
-    HRESULT hr = ClipDestination(&dst, nullptr);
-    if (hr != DD_OK) return FAILED(hr) ? hr : DD_OK;
+    if (HRESULT hr = ClipDestination(dst, nullptr, &pieces); FAILED(hr)) return hr;
+    if (pieces.empty()) return DD_OK;
     FinishDrawing(this);
     const int bits = Info(view_.format).bytes * 8;
-    const uint32_t raw = bits == 32 ? fx->dwFillColor : fx->dwFillColor & ((1u << bits) - 1);
-    FillRect(view_, dst, raw);
+    const uint32_t colour = ropFill ? *ropFill : fx->dwFillColor;
+    const uint32_t raw = bits == 32 ? colour : colour & ((1u << bits) - 1);
+    for (const Piece& piece : pieces) FillRect(view_, piece.dst, raw);
     Changed();
     return DD_OK;
   }
@@ -342,14 +384,46 @@ HRESULT Surface::Blt(LPRECT dstRect, LPDIRECTDRAWSURFACE7 srcSurface, LPRECT src
   } else if (flags & DDBLT_KEYSRCOVERRIDE) {
     key = fx->ddckSrcColorkey.dwColorSpaceLowValue;
   }
-  HRESULT hr = ClipDestination(&dst, &sr);
-  if (hr != DD_OK) return FAILED(hr) ? hr : DD_OK;
+  uint32_t destKey = 0;
+  if (flags & DDBLT_KEYDEST) {
+    if (!dstKey_) return DDERR_NOCOLORKEY;
+    destKey = dstKey_->dwColorSpaceLowValue;
+  } else if (flags & DDBLT_KEYDESTOVERRIDE) {
+    destKey = fx->ddckDestColorkey.dwColorSpaceLowValue;
+  }
+  if (HRESULT hr = ClipDestination(dst, &sr, &pieces); FAILED(hr)) return hr;
+  if (pieces.empty()) return DD_OK;
   FinishDrawing(this);
   FinishDrawing(src);
-  if (keyed)
-    CopyRectKeyed(view_, dst, src->view_, sr, key);
-  else
-    CopyRect(view_, dst, src->view_, sr);
+  const auto copy = [&](const PixelView& to, const RECT& toRect, const RECT& fromRect) {
+    if (destKeyed)
+      CopyRectDestKeyed(to, toRect, src->view_, fromRect, keyed ? &key : nullptr, destKey);
+    else if (keyed)
+      CopyRectKeyed(to, toRect, src->view_, fromRect, key);
+    else
+      CopyRect(to, toRect, src->view_, fromRect);
+  };
+  const bool stretched = dst.right - dst.left != sr.right - sr.left || dst.bottom - dst.top != sr.bottom - sr.top;
+  const bool clipped = pieces.size() != 1 || std::memcmp(&pieces[0].dst, &dst, sizeof(RECT)) != 0;
+  if (stretched && clipped) {
+    // A clipped stretch must pick the source pixels the whole one would: it is made whole aside,
+    // over a copy of what it covers, and only its pieces are copied in.
+    PixelView aside;
+    aside.format = view_.format;
+    aside.width = dst.right - dst.left;
+    aside.height = dst.bottom - dst.top;
+    aside.pitch = PitchFor(aside.format, aside.width);
+    std::vector<uint8_t> memory(static_cast<size_t>(aside.pitch) * aside.height);
+    aside.bits = memory.data();
+    const auto offset = [&](const RECT& r) {
+      return RECT{r.left - dst.left, r.top - dst.top, r.right - dst.left, r.bottom - dst.top};
+    };
+    for (const Piece& piece : pieces) CopyRect(aside, offset(piece.dst), view_, piece.dst);
+    copy(aside, RECT{0, 0, aside.width, aside.height}, sr);
+    for (const Piece& piece : pieces) CopyRect(view_, piece.dst, aside, offset(piece.dst));
+  } else {
+    for (const Piece& piece : pieces) copy(view_, piece.dst, piece.src);
+  }
   Changed();
   return DD_OK;
 }
@@ -361,7 +435,6 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 srcSurface, LPRE
   if (trans & ~kKnown) return DDERR_INVALIDPARAMS;
   if ((trans & DDBLTFAST_SRCCOLORKEY) && (trans & DDBLTFAST_DESTCOLORKEY)) return DDERR_INVALIDPARAMS;
   if ((trans & DDBLTFAST_WAIT) && (trans & DDBLTFAST_DONOTWAIT)) return DDERR_INVALIDPARAMS;
-  if (trans & DDBLTFAST_DESTCOLORKEY) return DDERR_UNSUPPORTED;
   if (!srcSurface) return DDERR_INVALIDPARAMS;
   if (HRESULT hr = Usable(); FAILED(hr)) return hr;
   if (clipper_) return DDERR_BLTFASTCANTCLIP;
@@ -383,6 +456,9 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 srcSurface, LPRE
   if (trans & DDBLTFAST_SRCCOLORKEY) {
     if (!src->srcKey_) return DDERR_NOCOLORKEY;
     CopyRectKeyed(view_, dst, src->view_, sr, src->srcKey_->dwColorSpaceLowValue);
+  } else if (trans & DDBLTFAST_DESTCOLORKEY) {
+    if (!dstKey_) return DDERR_NOCOLORKEY;
+    CopyRectDestKeyed(view_, dst, src->view_, sr, nullptr, dstKey_->dwColorSpaceLowValue);
   } else {
     CopyRect(view_, dst, src->view_, sr);
   }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ddraw {
 
@@ -110,8 +111,14 @@ class Surface final : public IDirectDrawSurface7 {
   // Checks shared by every operation that reads or writes pixels.
   HRESULT Usable() const;
   HRESULT FillDesc(DDSURFACEDESC2* desc) const;
-  // The destination rectangle limited by the attached clipper; false when nothing is left.
-  HRESULT ClipDestination(RECT* dst, RECT* src) const;
+  // What of a blit's destination may be written, each part with its part of the source.
+  struct Piece {
+    RECT dst, src;
+  };
+  // No clipper: the whole destination, which must lie inside the surface; a window clipper: its
+  // part inside the window's client area; a clip list: its part inside each rectangle. `src` is
+  // null for fills. Fails as Blt does (DDERR_INVALIDRECT, DDERR_NOCLIPLIST).
+  HRESULT ClipDestination(const RECT& dst, const RECT* src, std::vector<Piece>* pieces) const;
   ULONG refs_ = 1;
   DirectDraw* owner_;
   DDSCAPS2 caps_;

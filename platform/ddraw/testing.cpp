@@ -4,6 +4,7 @@
 #include "ddraw/display.h"
 #include "ddraw/injection.h"
 #include "ddraw/present.h"
+#include "host/headless/headless_host.h"
 
 #include <string>
 #include <tuple>
@@ -98,14 +99,20 @@ void FailSurfacesWithCaps(DWORD caps, HRESULT result) {
   ddraw::I().capsResult = result;
 }
 
+// The frame as the window showed it: the host keeps the picture, scaled only here.
 bool LastPresentedFrame(PresentedFrame* frame) {
   const ddraw::PresentedRecord& record = ddraw::LastPresented();
-  if (record.count == 0) return false;
+  host::HeadlessHost* desktop = host::Headless();
+  if (record.count == 0 || desktop == nullptr) return false;
+  const RECT& r = record.shown;
+  auto shown =
+      desktop->ShownOver(record.window, host::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+  if (!shown) return false;
   frame->window = reinterpret_cast<HWND>(static_cast<uintptr_t>(record.window));
-  frame->dest = record.dest;
-  frame->width = record.frame.width;
-  frame->height = record.frame.height;
-  frame->pixels = record.frame.pixels;
+  frame->dest = r;
+  frame->width = shown->width;
+  frame->height = shown->height;
+  frame->pixels = std::move(shown->pixels);
   return true;
 }
 

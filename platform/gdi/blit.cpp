@@ -2,6 +2,7 @@
 // FillRect and InvertRect, with every ternary raster operation.
 #include <windows.h>
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -72,6 +73,8 @@ class Converter {
       mode_ = Mode::Table;
       for (uint32_t i = 0; i < (1u << from.bitsPerPixel); ++i)
         table_.push_back(ColorToPixel(to, PixelToColor(from, i)));
+    } else if (!to.monochrome && ChannelTables(from, to)) {
+      mode_ = Mode::Channels;
     } else {
       mode_ = Mode::Colour;
     }
@@ -85,6 +88,9 @@ class Converter {
         return table_[v];
       case Mode::ToMonochrome:
         return v == background_ ? 1 : 0;
+      case Mode::Channels:
+        return channel_[0][(v >> shift_[0]) & width_[0]] | channel_[1][(v >> shift_[1]) & width_[1]] |
+               channel_[2][(v >> shift_[2]) & width_[2]];
       case Mode::Colour:
         if (v != lastIn_ || !haveLast_) {
           lastIn_ = v;
@@ -97,7 +103,29 @@ class Converter {
   }
 
  private:
-  enum class Mode { Same, Table, ToMonochrome, Colour };
+  // Between two masked formats each channel converts on its own: a table per source channel
+  // gives its share of the destination value. Channels of more than 8 bits take the slow way.
+  bool ChannelTables(const Surface& from, const Surface& to) {
+    uint32_t masks[3], toMasks[3];
+    if (!ChannelMasks(from, &masks[0], &masks[1], &masks[2]) ||
+        !ChannelMasks(to, &toMasks[0], &toMasks[1], &toMasks[2]))
+      return false;
+    for (int c = 0; c < 3; ++c) {
+      if (masks[c] == 0) return false;
+      shift_[c] = std::countr_zero(masks[c]);
+      width_[c] = masks[c] >> shift_[c];
+      if (width_[c] > 255 || (width_[c] & (width_[c] + 1)) != 0) return false;
+      channel_[c].resize(width_[c] + 1);
+      for (uint32_t k = 0; k <= width_[c]; ++k) {
+        const COLORREF color = PixelToColor(from, k << shift_[c]);
+        const BYTE level = c == 0 ? GetRValue(color) : c == 1 ? GetGValue(color) : GetBValue(color);
+        channel_[c][k] = ColorToPixel(to, c == 0 ? RGB(level, 0, 0) : c == 1 ? RGB(0, level, 0) : RGB(0, 0, level));
+      }
+    }
+    return true;
+  }
+
+  enum class Mode { Same, Table, ToMonochrome, Channels, Colour };
   const Surface& from_;
   const Surface& to_;
   Mode mode_ = Mode::Same;
@@ -105,6 +133,9 @@ class Converter {
   uint32_t background_ = 0;
   uint32_t lastIn_ = 0, lastOut_ = 0;
   bool haveLast_ = false;
+  std::vector<uint32_t> channel_[3];
+  int shift_[3] = {};
+  uint32_t width_[3] = {};
 };
 
 // One axis of a blit: destination positions on the surface and the source position each shows
@@ -183,6 +214,18 @@ BOOL Blit(const DC& dst, int dx, int dy, int dw, int dh, const DC* src, int sx, 
   Converter convert(s, srcDC, d, dst);
   uint8_t index = RopIndex(rop);
   uint32_t mask = PixelMask(d);
+  if (index == 0xCC) {
+    // A plain copy, the common case (pictures loaded into surfaces): no pattern, no destination.
+    for (size_t r = 0; r < rows.source.size(); ++r) {
+      const int y = rows.first + static_cast<int>(r), syy = rows.source[r];
+      if (syy < 0) continue;
+      for (size_t c = 0; c < columns.source.size(); ++c) {
+        const int sxx = columns.source[c];
+        if (sxx >= 0) WritePixel(d, columns.first + static_cast<int>(c), y, convert(ReadPixel(s, sxx, syy)) & mask);
+      }
+    }
+    return TRUE;
+  }
   for (size_t r = 0; r < rows.source.size(); ++r) {
     int y = rows.first + static_cast<int>(r);
     int syy = rows.source[r];

@@ -126,6 +126,46 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   return nullptr;
 }
 
+DWORD WINAPI GetObjectType(HGDIOBJ h) {
+  if (auto dc = handles::Get<DC>(h, handles::Kind::DC)) return dc->memory ? OBJ_MEMDC : OBJ_DC;
+  const struct {
+    handles::Kind kind;
+    DWORD type;
+  } kinds[] = {{handles::Kind::Pen, OBJ_PEN},
+               {handles::Kind::Brush, OBJ_BRUSH},
+               {handles::Kind::Font, OBJ_FONT},
+               {handles::Kind::Bitmap, OBJ_BITMAP}};
+  for (const auto& k : kinds)
+    if (handles::Find(h, k.kind) != nullptr) return k.type;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return 0;
+}
+
+// A DC that draws into a window or a surface has no bitmap of its own selected: it answers the
+// stock one that memory DCs start with. There are no palettes.
+HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
+  auto dc = FindDC(hdc);
+  if (dc == nullptr) return nullptr;
+  switch (type) {
+    case OBJ_PEN:
+      return dc->pen.handle;
+    case OBJ_BRUSH:
+      return dc->brush.handle;
+    case OBJ_FONT:
+      return dc->font.handle;
+    case OBJ_BITMAP:
+      return dc->memory ? dc->bitmap.handle : DefaultBitmap();
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+  }
+}
+
+// GDI draws before each call returns: there is nothing to flush.
+BOOL WINAPI GdiFlush() {
+  return TRUE;
+}
+
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
   auto dc = FindDC(hdc);
   if (dc == nullptr) return CLR_INVALID;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -23,7 +24,7 @@ namespace {
 // One lock for FreeType and fontconfig: neither the library nor a face may be used from two
 // threads at once.
 std::recursive_mutex& EngineLock() {
-  static std::recursive_mutex lock;
+  static auto& lock = *new std::recursive_mutex;
   return lock;
 }
 
@@ -36,11 +37,34 @@ FT_Library Library() {
   return library;
 }
 
+// The work done ahead of need on a thread of its own; at exit it stops between steps and is
+// waited for, before fontconfig is given back.
+struct Ahead {
+  std::mutex lock;
+  std::thread thread;
+  std::atomic<bool> stop{false};
+};
+Ahead& AheadState() {
+  static Ahead* const ahead = new Ahead;
+  return *ahead;
+}
+
+void StopAhead() {
+  Ahead& ahead = AheadState();
+  ahead.stop = true;
+  std::lock_guard<std::mutex> guard(ahead.lock);
+  if (ahead.thread.joinable() && ahead.thread.get_id() != std::this_thread::get_id()) ahead.thread.join();
+}
+
 bool FontconfigReady() {
   static const bool ready = [] {
     if (!FcInit()) return false;
-    // Gives fontconfig's configuration back at exit, so leak checkers see a clean process.
-    std::atexit([] { FcFini(); });
+    // Gives fontconfig's configuration back at exit, so leak checkers see a clean process; work
+    // ahead stops first.
+    std::atexit([] {
+      StopAhead();
+      FcFini();
+    });
     return true;
   }();
   return ready;
@@ -53,7 +77,8 @@ struct Match {
 
 // fontconfig's answer for a pattern, asked once per pattern and style.
 bool Resolve(const std::string& pattern, bool bold, bool italic, Match* out) {
-  static std::map<std::tuple<std::string, bool, bool>, Match> answers;
+  // Kept past exit (as every table the work ahead may use): nothing is torn down under it.
+  static auto& answers = *new std::map<std::tuple<std::string, bool, bool>, Match>;
   auto key = std::make_tuple(pattern, bold, italic);
   if (auto it = answers.find(key); it != answers.end()) {
     *out = it->second;
@@ -85,7 +110,7 @@ bool Resolve(const std::string& pattern, bool bold, bool italic, Match* out) {
 
 // Faces stay open for the life of the process: every font of a face shares it.
 FT_Face OpenFace(const Match& m) {
-  static std::map<std::pair<std::string, int>, FT_Face> faces;
+  static auto& faces = *new std::map<std::pair<std::string, int>, FT_Face>;
   auto key = std::make_pair(m.file, m.index);
   if (auto it = faces.find(key); it != faces.end()) return it->second;
   FT_Face face = nullptr;
@@ -397,8 +422,17 @@ Direction DirectionOf(int escapement) {
 
 const std::vector<Family>& Families() {
   std::lock_guard<std::recursive_mutex> guard(EngineLock());
-  static const std::vector<Family> families = ListFamilies();
+  static const auto& families = *new std::vector<Family>(ListFamilies());
   return families;
+}
+
+void StartAhead(std::function<void(const std::atomic<bool>& stop)> work) {
+  Ahead& ahead = AheadState();
+  std::lock_guard<std::mutex> guard(ahead.lock);
+  if (ahead.thread.joinable() || ahead.stop) return;
+  // Also at exit before fontconfig was ready (the thread may still be on its way to it).
+  std::atexit(StopAhead);
+  ahead.thread = std::thread([work = std::move(work), &ahead] { work(ahead.stop); });
 }
 
 std::string FamilyPattern(const std::string& name) {

@@ -21,7 +21,9 @@
 // Faces and fonts are cached and shared; every call is safe from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,6 +131,9 @@ struct Family {
 };
 // Every family, sorted by first name; read once.
 const std::vector<Family>& Families();
+// Runs `work` once on a thread of its own (later calls do nothing): font work done ahead of need.
+// At exit `stop` turns true and the thread is waited for, before the engine is torn down.
+void StartAhead(std::function<void(const std::atomic<bool>& stop)> work);
 // A pattern that asks fontconfig for exactly this family name.
 std::string FamilyPattern(const std::string& name);
 

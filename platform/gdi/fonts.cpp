@@ -136,15 +136,22 @@ HFONT NewFont(const LOGFONTA& lf) {
 
 // One callback of an enumeration: the face in one style, as TrueType faces are reported (the
 // larger ENUMLOGFONTA and NEWTEXTMETRICA records behind the plain ones).
-int Report(const std::string& name, const font_engine::Family& family,
-           const font_engine::Family::Style& style, FONTENUMPROCA proc, LPARAM lParam) {
-  Font probe;
-  LOGFONTA& lf = probe.logFont;
+// The logical font an enumeration reports a face in one style with.
+void Probe(const std::string& name, const font_engine::Family& family, const font_engine::Family::Style& style,
+           Font* probe) {
+  LOGFONTA& lf = probe->logFont;
   lf.lfHeight = kEnumCell;
   lf.lfWeight = style.weight;
   lf.lfItalic = style.italic ? 255 : 0;
   lf.lfCharSet = FamilyCharSet(family);
   CopyName(lf.lfFaceName, LF_FACESIZE, name);
+}
+
+int Report(const std::string& name, const font_engine::Family& family,
+           const font_engine::Family::Style& style, FONTENUMPROCA proc, LPARAM lParam) {
+  Font probe;
+  Probe(name, family, style, &probe);
+  const LOGFONTA& lf = probe.logFont;
   auto f = Realize(probe);
   if (f == nullptr) return 1;
   const TEXTMETRICA tm = Metrics(lf, *f);
@@ -217,6 +224,19 @@ int Enumerate(HDC hdc, LPCSTR face, FONTENUMPROCA proc, LPARAM lParam) {
 }
 
 }  // namespace
+
+void PrepareFontList() {
+  font_engine::StartAhead([](const std::atomic<bool>& stop) {
+    for (const font_engine::Family& family : font_engine::Families()) {
+      if (stop) return;
+      const std::string name = family.styles.empty() ? std::string() : ListedName(family);
+      if (name.empty()) continue;
+      Font probe;
+      Probe(name, family, NearestRegular(family), &probe);
+      Realize(probe);
+    }
+  });
+}
 
 std::string FacePattern(const LOGFONTA& lf) {
   const std::string name = cp932::ToUtf8(FaceNameOf(lf));

@@ -22,6 +22,10 @@ std::shared_ptr<font_engine::Font> Realize(Font& font);
 // GetTextMetricsA's answer for a logical font and its realisation.
 TEXTMETRICA Metrics(const LOGFONTA& lf, font_engine::Font& realized);
 
+// Starts making, on a thread of its own, the fonts that listing every family (EnumFontsA without
+// a face name) realises, so that a program's font list at start-up finds them ready.
+void PrepareFontList();
+
 // The character set text is decoded with: DEFAULT_CHARSET is the system's own (Shift-JIS).
 BYTE EffectiveCharSet(BYTE charSet);
 

@@ -1,5 +1,7 @@
 // load_image.cpp -- LoadImageA for bitmaps: from the program's bitmap resources or from BMP files.
 #include <windows.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "gdi/bmp.h"
 #include "gdi/dc.h"
 #include "gdi/objects.h"
+#include "kernel/files.h"
 #include "kernel/paths.h"
 #include "user/resources.h"
 
@@ -17,9 +20,11 @@ namespace {
 constexpr long kMaxFileBytes = 256L << 20;
 
 bool ReadWholeFile(LPCSTR name, std::vector<uint8_t>* bytes) {
-  std::string path = paths::ToPosix(name);
-  FILE* file = std::fopen(path.c_str(), "rb");
+  // Only a file: a FIFO or a device of that name neither blocks nor loads.
+  int fd = files::OpenRegular(paths::ToPosix(name), O_RDONLY, nullptr);
+  FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
   if (file == nullptr) {
+    if (fd >= 0) close(fd);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }

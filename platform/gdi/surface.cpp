@@ -146,6 +146,14 @@ COLORREF PixelToColor(const Surface& s, uint32_t value) {
   return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
 }
 
+bool ChannelMasks(const Surface& s, uint32_t* red, uint32_t* green, uint32_t* blue) {
+  if (!Masked(s)) return false;
+  *red = RedMask(s);
+  *green = GreenMask(s);
+  *blue = BlueMask(s);
+  return true;
+}
+
 bool SameFormat(const Surface& a, const Surface& b) {
   if (a.bitsPerPixel != b.bitsPerPixel || a.monochrome != b.monochrome) return false;
   if (Masked(a))

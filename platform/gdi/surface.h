@@ -50,6 +50,8 @@ void WritePixel(const Surface& s, int x, int y, uint32_t value);
 uint32_t ColorToPixel(const Surface& s, COLORREF color);
 // The colour a pixel value shows: channels widened by shifting (a 5-bit 0x1F reads as 0xF8).
 COLORREF PixelToColor(const Surface& s, uint32_t value);
+// The channel masks of a 16, 24 or 32-bit surface; false for the others.
+bool ChannelMasks(const Surface& s, uint32_t* red, uint32_t* green, uint32_t* blue);
 // Whether two surfaces store colours the same way, so pixel values copy unchanged.
 bool SameFormat(const Surface& a, const Surface& b);
 

@@ -32,6 +32,10 @@ Host* Choose() {
 
 }  // namespace
 
+int BytesPerPixel(PixelFormat format) {
+  return format == PixelFormat::X8R8G8B8 ? 4 : 2;
+}
+
 Host& Current() {
   static Host* const current = Choose();
   return *current;

@@ -31,12 +31,20 @@ struct WindowSpec {
   std::string className;    // UTF-8; lets another process find the window by class
 };
 
-// A picture to show: 32-bit X8R8G8B8 pixels, rows `pitch` bytes apart.
+// The pixel layouts a host shows as they are (high bit first).
+enum class PixelFormat { X8R8G8B8, R5G6B5, X1R5G5B5 };
+int BytesPerPixel(PixelFormat format);
+
+// How a picture is scaled into a place of another size.
+enum class Filter { Nearest, Bilinear };
+
+// A picture to show: pixels in `format`, rows `pitch` bytes apart.
 struct Image {
-  const uint32_t* pixels = nullptr;
+  const void* pixels = nullptr;
   int width = 0;
   int height = 0;
   int pitch = 0;
+  PixelFormat format = PixelFormat::X8R8G8B8;
 };
 
 enum class EventType {
@@ -52,6 +60,7 @@ enum class EventType {
   CloseRequest,  // the desktop's close button
   Exposed,       // the window must be drawn again
   Destroyed,     // the native window is gone (for instance a foreign parent took it down)
+  PointerOver,   // the window appeared under the pointer, which has not moved: it chooses the cursor
 };
 
 struct Event {
@@ -77,12 +86,18 @@ class Host {
  public:
   virtual ~Host() = default;
   virtual const char* Name() const = 0;
+  // The login session this process runs in, as a name of letters, digits and ._- only: the same
+  // for every process on the same display, different for different displays.
+  virtual std::string SessionName() = 0;
 
   // The screen.
   virtual int ScreenWidth() = 0;
   virtual int ScreenHeight() = 0;
   virtual int ScreenDepth() = 0;
   virtual int RefreshRate() = 0;
+  // The monitor that a full-screen window covers (the primary one), in screen coordinates; the
+  // whole screen when there is one monitor.
+  virtual Rect PrimaryMonitor() = 0;
 
   // Our own windows. CreateWindow gives 0 on failure. New windows start hidden. (The name is
   // in parentheses because <windows.h> defines CreateWindow as a macro.)
@@ -95,8 +110,10 @@ class Host {
   virtual void Minimize(NativeId window) = 0;
   // Raise the window and give it the keyboard focus.
   virtual void Activate(NativeId window) = 0;
-  // Show `image` scaled into `dest` (client coordinates of the window).
-  virtual void PresentImage(NativeId window, const Image& image, const Rect& dest) = 0;
+  // Show `image` scaled into `dest` (client coordinates of the window) by `filter`; the rest of
+  // the client area shows the window's background (black). The host scales; the caller's
+  // pixels are no longer needed once this returns.
+  virtual void PresentImage(NativeId window, const Image& image, const Rect& dest, Filter filter) = 0;
 
   // Any window of the display, ours or another process's.
   virtual bool WindowExists(NativeId window) = 0;

@@ -127,7 +127,11 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);
 
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
+void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 void WINAPI Sleep(DWORD dwMilliseconds);
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount);
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency);
+[[noreturn]] void WINAPI ExitProcess(UINT uExitCode);
 
 BOOL WINAPI GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
                               LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters);
@@ -156,6 +160,9 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
 BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 BOOL WINAPI FindClose(HANDLE hFindFile);
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 
 #define GetModuleHandle GetModuleHandleA
 #define GetModuleFileName GetModuleFileNameA
@@ -170,3 +177,5 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
 #define FindFirstFile FindFirstFileA
 #define FindNextFile FindNextFileA
 #define DeleteFile DeleteFileA
+#define MoveFileEx MoveFileExA
+#define OutputDebugString OutputDebugStringA

@@ -158,6 +158,38 @@ typedef struct tagDIBSECTION {
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
+// Object types (GetObjectType, GetCurrentObject)
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_METADC 4
+#define OBJ_PAL 5
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_REGION 8
+#define OBJ_METAFILE 9
+#define OBJ_MEMDC 10
+#define OBJ_EXTPEN 11
+#define OBJ_ENHMETADC 12
+#define OBJ_ENHMETAFILE 13
+#define OBJ_COLORSPACE 14
+
+// Regions as lists of rectangles (DirectDraw clip lists)
+typedef struct _RGNDATAHEADER {
+  DWORD dwSize;
+  DWORD iType;
+  DWORD nCount;
+  DWORD nRgnSize;
+  RECT rcBound;
+} RGNDATAHEADER, *PRGNDATAHEADER;
+
+typedef struct _RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];
+} RGNDATA, *PRGNDATA, *NPRGNDATA, *LPRGNDATA;
+
+#define RDH_RECTANGLES 1
+
 // Brushes and pens
 typedef struct tagLOGBRUSH {
   UINT lbStyle;
@@ -273,6 +305,9 @@ HDC WINAPI CreateCompatibleDC(HDC hdc);
 BOOL WINAPI DeleteDC(HDC hdc);
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
 int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv);
+DWORD WINAPI GetObjectType(HGDIOBJ h);
+HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type);
+BOOL WINAPI GdiFlush(void);
 int WINAPI GetDeviceCaps(HDC hdc, int index);
 HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush);

@@ -2,7 +2,9 @@
 // over the POSIX C library.
 #include "crt.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +13,7 @@
 
 #include "kernel/files.h"
 #include "kernel/paths.h"
+#include "kernel/virtual_store.h"
 #include "testing.h"
 
 namespace crt {
@@ -18,8 +21,8 @@ namespace {
 
 // A Windows mode: r, w or a, then + and one of t or b, in any order, and the CRT's caching
 // and sharing hints (c n N S R T D), which change nothing here. `text` tells whether the file
-// is in text mode ('t', or neither 't' nor 'b').
-bool PosixMode(const char* mode, std::string* posix, bool* text) {
+// is in text mode ('t', or neither 't' nor 'b'); `flags` are the open(2) flags it means.
+bool PosixMode(const char* mode, std::string* posix, int* flags, bool* text) {
   if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
   bool update = false, translation = false;
   *text = true;
@@ -47,8 +50,10 @@ bool PosixMode(const char* mode, std::string* posix, bool* text) {
         return false;
     }
   }
-  // 'e': the descriptor does not leak into programs started later.
-  *posix = std::string(1, mode[0]) + (update ? "+" : "") + "e";
+  *posix = std::string(1, mode[0]) + (update ? "+" : "");
+  *flags = update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+  if (mode[0] == 'w') *flags |= O_CREAT | O_TRUNC;
+  if (mode[0] == 'a') *flags |= O_CREAT | O_APPEND;
   return true;
 }
 
@@ -130,10 +135,13 @@ FILE* OpenText(FILE* raw, const std::string& mode) {
 
 }  // namespace
 
+// Only files open: a FIFO or a device of that name neither blocks nor opens, as neither is a
+// file on Windows. In a read-only program folder the per-user store stands in.
 FILE* fopen(const char* path, const char* mode) {
   std::string posix_mode;
+  int flags = 0;
   bool text = false;
-  if (path == nullptr || !PosixMode(mode, &posix_mode, &text)) {
+  if (path == nullptr || !PosixMode(mode, &posix_mode, &flags, &text)) {
     errno = EINVAL;
     return nullptr;
   }
@@ -142,16 +150,21 @@ FILE* fopen(const char* path, const char* mode) {
     errno = ENOENT;
     return nullptr;
   }
-  FILE* file = std::fopen(posix.c_str(), posix_mode.c_str());
-  if (file == nullptr) {
-    if (errno == EISDIR) errno = EACCES;
+  using virtual_store::Use;
+  posix = virtual_store::Redirect(posix, mode[0] == 'w'                    ? Use::Write
+                                         : (flags & O_ACCMODE) == O_RDONLY ? Use::Read
+                                                                           : Use::Update);
+  int error = 0;
+  int fd = files::OpenRegular(posix, flags, &error);
+  if (fd < 0) {
+    errno = error;
     return nullptr;
   }
-  // POSIX opens a folder for reading; Windows does not.
-  struct stat st;
-  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(file);
-    errno = EACCES;
+  FILE* file = fdopen(fd, posix_mode.c_str());
+  if (file == nullptr) {
+    error = errno;
+    close(fd);
+    errno = error;
     return nullptr;
   }
   return text ? OpenText(file, posix_mode) : file;
@@ -252,7 +265,8 @@ int remove(const char* path) {
     return -1;
   }
   std::string posix = paths::ToPosix(path);
-  int error = posix.empty() ? ENOENT : files::Delete(posix);
+  int error =
+      posix.empty() ? ENOENT : files::Delete(virtual_store::Redirect(posix, virtual_store::Use::Read));
   if (error != 0) {
     errno = error;
     return -1;

@@ -16,8 +16,23 @@
 #include "kernel/cp932.h"
 #include "kernel/handles.h"
 #include "kernel/paths.h"
+#include "kernel/virtual_store.h"
 
 namespace files {
+
+int OpenRegular(const std::string& posixPath, int flags, int* error) {
+  int fd = open(posixPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  int failure = fd < 0 ? (errno == ENXIO || errno == EISDIR ? EACCES : errno) : 0;
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) failure = EACCES;
+  if (fd >= 0 && failure == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) failure = errno;
+  if (failure != 0) {
+    if (fd >= 0) close(fd);
+    if (error != nullptr) *error = failure;
+    return -1;
+  }
+  return fd;
+}
 
 int Delete(const std::string& posixPath) {
   struct stat st;
@@ -215,9 +230,59 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
+  path = virtual_store::Redirect(path, virtual_store::Use::Read);
   if (int error = files::Delete(path)) {
     SetLastError(files::ErrorOf(error, path));
     return FALSE;
+  }
+  return TRUE;
+}
+
+// Renames a file, or a folder, in one step: a reader sees the old file or the new one, never a
+// part. Only MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH are known here.
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+  if (lpExistingFileName == nullptr || lpNewFileName == nullptr ||
+      (dwFlags & ~DWORD{MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH}) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string from = paths::ToPosix(lpExistingFileName), to = paths::ToPosix(lpNewFileName);
+  if (from.empty() || to.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  from = virtual_store::Redirect(from, virtual_store::Use::Read);
+  to = virtual_store::Redirect(to, virtual_store::Use::Write);
+  struct stat source, target;
+  if (lstat(from.c_str(), &source) != 0) {
+    SetLastError(files::ErrorOf(errno, from));
+    return FALSE;
+  }
+  if (lstat(to.c_str(), &target) == 0 &&
+      !(source.st_dev == target.st_dev && source.st_ino == target.st_ino)) {
+    // Windows replaces only a file, and not a read-only one.
+    if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+    if (S_ISDIR(target.st_mode) || (!S_ISLNK(target.st_mode) && (target.st_mode & S_IWUSR) == 0)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  }
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    SetLastError(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : files::ErrorOf(errno, to));
+    return FALSE;
+  }
+  if (dwFlags & MOVEFILE_WRITE_THROUGH) {
+    // On the disk before the call returns: the file's content, then the folder's new entry.
+    for (const std::string& path : {to, to.substr(0, to.find_last_of('/') + 1)}) {
+      int fd = open(path.empty() ? "/" : path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+      }
+    }
   }
   return TRUE;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/cp932.h"
+#include "kernel/module.h"
 #include "kernel/paths.h"
 #include "testing.h"
 
@@ -21,7 +22,9 @@ std::mutex& OverrideLock() {
 }
 std::string module_override;
 
-std::string ModuleFileName() {
+}  // namespace
+
+std::string module::FileName() {
   {
     std::lock_guard<std::mutex> guard(OverrideLock());
     if (!module_override.empty()) return module_override;
@@ -37,6 +40,8 @@ std::string ModuleFileName() {
     exe.resize(exe.size() * 2);
   }
 }
+
+namespace {
 
 // The last name of a code page 932 path (a trail byte can be a backslash).
 const char* LastName(const char* path) {
@@ -56,7 +61,7 @@ const char* LastName(const char* path) {
 // name with ".exe" (what the Windows build is called).
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
   if (lpModuleName == nullptr) return kInstance;
-  std::string path = ModuleFileName();
+  std::string path = module::FileName();
   std::string name = LastName(path.c_str());
   if (!path.empty() &&
       (lstrcmpiA(lpModuleName, path.c_str()) == 0 || lstrcmpiA(lpModuleName, name.c_str()) == 0 ||
@@ -75,7 +80,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::string path = ModuleFileName();
+  std::string path = module::FileName();
   if (path.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;

@@ -1,10 +1,12 @@
 // mutex.cpp -- CreateMutexA / ReleaseMutex / WaitForSingleObject. Unnamed mutexes live in the
-// process; named ones are shared by all processes of the user and vanish with the last
-// process that holds a handle, even one that crashed.
+// process; named ones are shared by all processes of the user in the same session (one X
+// display, or the headless host) and vanish with the last process that holds a handle, even one
+// that crashed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -17,6 +19,8 @@
 #include <thread>
 
 #include "kernel/handles.h"
+#include "kernel/named_objects.h"
+#include "kernel/session.h"
 
 namespace {
 
@@ -25,7 +29,10 @@ namespace {
 // crash too):
 //   byte 0: a shared lock held by every process with a handle open; a process that can lock it
 //           exclusively is alone, so it creates the object;
-//   byte 1: an exclusive lock held by the process whose thread owns the mutex.
+//   byte 1: an exclusive lock held by the process whose thread owns the mutex;
+//   byte 2: a shared lock held by every holder that is not ending. A process that is ending (a
+//           stop signal came, the window it lived in went) lets go of it at once, while its
+//           handles stay open until it is gone.
 // The first byte of the file's content is 1 while the mutex is owned: an owner that finds 1
 // knows the previous one ended without releasing it (WAIT_ABANDONED). The last holder to close
 // its handle removes the file while it holds byte 0 exclusively; an opener checks after
@@ -33,6 +40,11 @@ namespace {
 // crashed last holder leaves its file behind, unlocked, for the next one to reuse.
 constexpr off_t kHoldersByte = 0;
 constexpr off_t kOwnerByte = 1;
+constexpr off_t kLiveByte = 2;
+
+// A process whose every other holder is ending waits this long for them to go: on Windows an
+// ending process's handles close with it, here the ending takes a moment.
+constexpr std::chrono::milliseconds kEndingGrace{1000};
 
 bool LockByte(int fd, off_t byte, short type, bool wait) {
   struct flock lock = {};
@@ -57,11 +69,11 @@ bool WasOwned(int fd) {
   return pread(fd, &mark, 1, 0) == 1 && mark == 1;
 }
 
-// A folder that only this user can reach (not a link, not someone else's, closed to others):
-// $XDG_RUNTIME_DIR/zo-objects, else /tmp/zo-objects-<uid>; -1 when neither is.
-int OpenPrivateFolder(const std::string& path) {
-  mkdir(path.c_str(), 0700);
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// A folder that only this user can reach (not a link, not someone else's, closed to others),
+// made inside `parent` (an open folder, or AT_FDCWD for an absolute path); -1 when it is not.
+int OpenPrivateFolder(int parent, const std::string& path) {
+  mkdirat(parent, path.c_str(), 0700);
+  int fd = openat(parent, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st;
   if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 077) != 0)) {
     close(fd);
@@ -70,14 +82,45 @@ int OpenPrivateFolder(const std::string& path) {
   return fd;
 }
 
+// $XDG_RUNTIME_DIR/zo-objects, else /tmp/zo-objects-<uid>, then one folder per name of the
+// session's namespace; -1 when none can be had.
 int ObjectsFolder() {
   static const int folder = [] {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    int fd = runtime != nullptr && runtime[0] == '/' ? OpenPrivateFolder(std::string(runtime) + "/zo-objects")
-                                                     : -1;
-    return fd >= 0 ? fd : OpenPrivateFolder("/tmp/zo-objects-" + std::to_string(getuid()));
+    int fd = runtime != nullptr && runtime[0] == '/'
+                 ? OpenPrivateFolder(AT_FDCWD, std::string(runtime) + "/zo-objects")
+                 : -1;
+    if (fd < 0) fd = OpenPrivateFolder(AT_FDCWD, "/tmp/zo-objects-" + std::to_string(getuid()));
+    const std::string space = session::ObjectsNamespace();
+    for (size_t start = 0; fd >= 0 && start < space.size();) {
+      size_t end = std::min(space.find('/', start), space.size());
+      int inner = OpenPrivateFolder(fd, space.substr(start, end - start));
+      close(fd);
+      fd = inner;
+      start = end + 1;
+    }
+    return fd;
   }();
   return folder;
+}
+
+// The open files of this process's named objects, where a signal handler can reach them.
+constexpr int kMaxNamed = 64;
+std::atomic<int> live_files[kMaxNamed];
+std::atomic<bool> ending{false};
+
+void RememberLiveFile(int fd) {
+  for (auto& slot : live_files) {
+    int empty = 0;
+    if (slot.compare_exchange_strong(empty, fd + 1)) return;
+  }
+}
+
+void ForgetLiveFile(int fd) {
+  for (auto& slot : live_files) {
+    int mine = fd + 1;
+    if (slot.compare_exchange_strong(mine, 0)) return;
+  }
 }
 
 // Letters, digits and ._- stay; every other byte becomes %XX, so no name can leave the folder
@@ -131,11 +174,31 @@ Mutex::~Mutex() {
     auto it = Named().named.find(name);
     if (it != Named().named.end() && it->second.expired()) Named().named.erase(it);
   }
+  ForgetLiveFile(fd);
   if (LockByte(fd, kHoldersByte, F_WRLCK, false)) unlinkat(ObjectsFolder(), file.c_str(), 0);
   close(fd);
 }
 
 using Clock = std::chrono::steady_clock;
+
+// Someone holds the object, but nobody who is not ending.
+bool OnlyEndingHolders(int fd) {
+  if (!LockByte(fd, kLiveByte, F_WRLCK, false)) return false;
+  LockByte(fd, kLiveByte, F_UNLCK, false);
+  return true;
+}
+
+// Waits a moment for holders that are all ending to go; true when they did (the holders byte is
+// then ours, exclusively), false when one is still there or a live one came.
+bool AwaitEndingHolders(int fd) {
+  const auto deadline = Clock::now() + kEndingGrace;
+  while (Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (LockByte(fd, kHoldersByte, F_WRLCK, false)) return true;
+    if (!OnlyEndingHolders(fd)) return false;
+  }
+  return false;
+}
 
 // Takes the owner byte from other processes, polling for a finite wait.
 bool LockOwnerByte(int fd, DWORD milliseconds, Clock::time_point deadline) {
@@ -208,6 +271,7 @@ std::shared_ptr<Mutex> OpenNamed(const char* name, BOOL initialOwner, bool* exis
     // The exclusive test and the step down to shared are each atomic, so of two processes
     // starting together exactly one creates.
     *existed = !LockByte(fd, kHoldersByte, F_WRLCK, false);
+    if (*existed && OnlyEndingHolders(fd)) *existed = !AwaitEndingHolders(fd);
     owned = !*existed && initialOwner;
     if (!*existed) {
       if (owned) LockByte(fd, kOwnerByte, F_WRLCK, true);
@@ -224,6 +288,8 @@ std::shared_ptr<Mutex> OpenNamed(const char* name, BOOL initialOwner, bool* exis
       break;
     close(fd);  // its last holder removed it meanwhile
   }
+  if (!ending) LockByte(fd, kLiveByte, F_RDLCK, true);
+  RememberLiveFile(fd);
   auto object = std::make_shared<Mutex>(name, std::move(file), fd);
   if (owned) {
     object->owner = std::this_thread::get_id();
@@ -284,3 +350,15 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
   }
   return Acquire(*m, dwMilliseconds);
 }
+
+namespace named_objects {
+
+void MarkProcessEnding() {
+  if (ending.exchange(true)) return;
+  for (auto& slot : live_files) {
+    int fd = slot.load() - 1;
+    if (fd >= 0) LockByte(fd, kLiveByte, F_UNLCK, false);
+  }
+}
+
+}  // namespace named_objects

@@ -1,4 +1,4 @@
-// time.cpp -- GetLocalTime and Sleep; tests can fix the local time.
+// time.cpp -- GetLocalTime, Sleep and the performance counter; tests can fix the local time.
 #include <sched.h>
 #include <unistd.h>
 
@@ -55,6 +55,31 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
                 static_cast<long>(dwMilliseconds % 1000) * 1000000};
   while (nanosleep(&rest, &rest) == -1 && errno == EINTR) {
   }
+}
+
+// The performance counter counts 100 ns ticks of the monotonic clock, the frequency Windows
+// reports on most machines; it is real time whatever clock timeGetTime follows.
+constexpr LONGLONG kPerformanceFrequency = 10000000;
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount) {
+  if (lpPerformanceCount == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  lpPerformanceCount->QuadPart =
+      static_cast<LONGLONG>(now.tv_sec) * kPerformanceFrequency + now.tv_nsec / (1000000000 / kPerformanceFrequency);
+  return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency) {
+  if (lpFrequency == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  lpFrequency->QuadPart = kPerformanceFrequency;
+  return TRUE;
 }
 
 namespace platform::testing {

@@ -1,5 +1,6 @@
 // activation.cpp -- the active window, the keyboard focus, mouse capture and the application's
 // activation (WM_ACTIVATEAPP) as the desktop moves the focus between programs.
+#include "user/display_mode.h"
 #include "user/window_manager.h"
 
 namespace user {
@@ -56,6 +57,7 @@ void Activate(Window* top, bool askHost) {
   HWND previous = active;
   if (!app_active) {
     app_active = true;
+    if (display_mode::Emulated()) ResumeCursorClip();
     SendActivateApp(true);
   }
   if (Find(h) == nullptr) return;
@@ -71,6 +73,17 @@ void Activate(Window* top, bool askHost) {
   if (askHost) host::Current().Activate(Native(h));
 }
 
+// A program in a full-screen display mode of its own gives the display back when another program
+// takes the focus, as DirectDraw has it on Windows: the cursor is no longer confined and the
+// full-screen window is minimised, until the program is active again.
+void GiveBackTheDisplay() {
+  if (!display_mode::Emulated()) return;
+  SuspendCursorClip();
+  for (HWND h : TopLevelWindows())
+    if (Window* w = Find(h); w != nullptr && !w->destroying && w->fullscreen && (w->style & WS_VISIBLE))
+      CloseWindow(h);
+}
+
 void DeactivateApp() {
   if (!app_active) return;
   HWND old = active;
@@ -79,6 +92,7 @@ void DeactivateApp() {
   active = nullptr;
   SendActivateApp(false);
   if (focus != nullptr && old != nullptr && IsAncestorOrSelf(old, focus)) SetFocusTo(nullptr);
+  GiveBackTheDisplay();
 }
 
 void PassActivation(Window* leaving) {
@@ -119,6 +133,12 @@ void HostFocusIn(Window* w) {
     if (Window* popup = EnabledPopupOf(top->hwnd)) Activate(popup, true);
     return;
   }
+  // The desktop gave a minimised window the focus: it is back (a full-screen one that gave back
+  // the display, for instance).
+  const HWND topHwnd = top->hwnd;
+  if (top->style & WS_MINIMIZE) ShowWindow(topHwnd, SW_RESTORE);
+  top = Find(topHwnd);
+  if (top == nullptr || Find(hwnd) == nullptr) return;
   if (!app_active || active != top->hwnd) Activate(top, false);
   if (w != top && Find(hwnd) != nullptr && active == top->hwnd) SetFocusTo(hwnd);
 }

@@ -66,6 +66,16 @@ void ApplyCursorTo(Window* w) {
   host::Current().SetCursorVisible(Native(w->hwnd), Visible());
 }
 
+void SuspendCursorClip() {
+  if (clipped) host::Current().ConfinePointer(nullptr);
+}
+
+void ResumeCursorClip() {
+  if (!clipped) return;
+  host::Rect area = display_mode::ToHost(clip);
+  host::Current().ConfinePointer(&area);
+}
+
 }  // namespace user
 
 int WINAPI ShowCursor(BOOL bShow) {

@@ -33,6 +33,10 @@ void ClearEmulatedScreen() {
   user::RelayoutForScreen();
 }
 
+bool Emulated() {
+  return emulated;
+}
+
 void SyncScreenDevice() {
   gdi::Device device;
   device.width = ScreenWidth();
@@ -75,16 +79,18 @@ int ScreenHeight() {
 
 host::Rect Viewport() {
   host::Host& h = host::Current();
-  const int hw = h.ScreenWidth(), hh = h.ScreenHeight();
-  if (!emulated) return host::Rect{0, 0, hw, hh};
-  // The largest scale at which the whole emulated screen fits, aspect kept.
+  if (!emulated) return host::Rect{0, 0, h.ScreenWidth(), h.ScreenHeight()};
+  // The emulated screen is shown on the monitor that full-screen windows cover, at the largest
+  // scale at which it fits whole, aspect kept.
+  const host::Rect monitor = h.PrimaryMonitor();
+  const int hw = monitor.width, hh = monitor.height;
   int64_t vw = hw, vh = static_cast<int64_t>(hw) * emulated_height / emulated_width;
   if (vh > hh) {
     vh = hh;
     vw = static_cast<int64_t>(hh) * emulated_width / emulated_height;
   }
-  return host::Rect{static_cast<int>((hw - vw) / 2), static_cast<int>((hh - vh) / 2), static_cast<int>(vw),
-                    static_cast<int>(vh)};
+  return host::Rect{monitor.x + static_cast<int>((hw - vw) / 2), monitor.y + static_cast<int>((hh - vh) / 2),
+                    static_cast<int>(vw), static_cast<int>(vh)};
 }
 
 POINT FromHost(int x, int y) {

@@ -24,6 +24,9 @@ void ClearEmulatedScreen();
 // its depth, so window and screen DCs call this when they are made, and window creation does.
 void SyncScreenDevice();
 
+// A full-screen exclusive program has set a display mode of its own.
+bool Emulated();
+
 // The screen as the Win32 calls see it.
 int ScreenWidth();
 int ScreenHeight();

@@ -121,10 +121,8 @@ bool CoversScreen(const Window& w) {
 }
 
 host::Rect HostAreaFor(const Window& w) {
-  if (!IsChild(w) && w.fullscreen) {
-    host::Host& h = host::Current();
-    return host::Rect{0, 0, h.ScreenWidth(), h.ScreenHeight()};
-  }
+  // A full-screen window covers its monitor.
+  if (!IsChild(w) && w.fullscreen) return host::Current().PrimaryMonitor();
   RECT c = ClientRectIn(w);
   if (!IsChild(w)) return display_mode::ToHost(c);
   POINT base{0, 0};
@@ -151,6 +149,7 @@ void RelayoutForScreen() {
   for (HWND h : TopLevelWindows()) SyncHostArea(Find(h));
   for (auto& w : AllWindows())
     if (IsChild(*w) && Find(w->parent) == nullptr) SyncHostArea(w.get());
+  FitStores();
 }
 
 void HostMoved(Window* w, const host::Rect& area) {
@@ -293,6 +292,29 @@ BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
   lpPoint->x -= origin.x;
   lpPoint->y -= origin.y;
   return TRUE;
+}
+
+// Null names the screen: a client origin of (0, 0). The result packs the horizontal offset added
+// into its low word and the vertical one into its high word.
+int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
+  POINT from{0, 0}, to{0, 0};
+  if ((hWndFrom != nullptr && !user::ClientOrigin(hWndFrom, &from)) ||
+      (hWndTo != nullptr && !user::ClientOrigin(hWndTo, &to))) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  const LONG dx = from.x - to.x, dy = from.y - to.y;
+  if (lpPoints != nullptr) {
+    for (UINT i = 0; i < cPoints; ++i) {
+      lpPoints[i].x += dx;
+      lpPoints[i].y += dy;
+    }
+  }
+  return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
+}
+
+BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
+  return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
 }
 
 BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "kernel/named_objects.h"
 #include "user/window_manager.h"
 
 namespace user {
@@ -237,9 +238,14 @@ void HandleHostEvent(const host::Event& e) {
       Destroy(w, true);
       return;
     }
-    // Another program's window went away, and our children of it with it.
-    for (auto& c : AllWindows())
-      if (IsChild(*c) && c->parent == hwnd && Find(c->hwnd) != nullptr) Destroy(c.get(), true);
+    // Another program's window went away, and our children of it with it: a process that lived
+    // in a host's window is ending.
+    for (auto& c : AllWindows()) {
+      if (IsChild(*c) && c->parent == hwnd && Find(c->hwnd) != nullptr) {
+        named_objects::MarkProcessEnding();
+        Destroy(c.get(), true);
+      }
+    }
     return;
   }
   if (w == nullptr) return;
@@ -271,6 +277,10 @@ void HandleHostEvent(const host::Event& e) {
       break;
     case host::EventType::Exposed:
       Invalidate(w, nullptr, true);
+      break;
+    case host::EventType::PointerOver:
+      if (CaptureWindow() == nullptr)
+        Send(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
       break;
     case host::EventType::Destroyed:
       break;

@@ -242,7 +242,8 @@ void Present(HWND hwnd, Box& box) {
   if (w == nullptr) return;
   Render(box);
   host::Image image{box.image.data(), box.width, box.height, box.width * 4};
-  host::Current().PresentImage(Native(hwnd), image, host::Rect{0, 0, w->hostArea.width, w->hostArea.height});
+  host::Current().PresentImage(Native(hwnd), image, host::Rect{0, 0, w->hostArea.width, w->hostArea.height},
+                               host::Filter::Nearest);
 }
 
 void Choose(Box& box, int result) {

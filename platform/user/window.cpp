@@ -8,6 +8,7 @@
 
 #include "kernel/cp932.h"
 #include "user/display_mode.h"
+#include "gdi/fonts.h"
 #include "user/window_manager.h"
 
 namespace user {
@@ -209,6 +210,8 @@ using user::Window;
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
                             int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam) {
+  // A program's first window comes long before its font list: have that list made meanwhile.
+  gdi::PrepareFontList();
   std::shared_ptr<user::WindowClass> cls = user::FindClass(lpClassName);
   if (cls == nullptr) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);

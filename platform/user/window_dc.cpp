@@ -14,7 +14,9 @@
 // Differences from Windows, on purpose: the store holds 32 bits whatever the desktop's depth, so
 // colours read back with GetPixel are exact even where GetDeviceCaps reports 16 bits; windows of
 // other processes give no DC (their pixels are not ours to draw); and the screen DC
-// (GetDC(NULL)) draws into a picture of its own that nothing shows.
+// (GetDC(NULL)) is a picture of its own that nothing shows. What our windows show is painted into
+// it at their places (DirectDraw's frames when the picture is next read), so reading the screen
+// sees them; the stacking of windows is not taken into account, the one shown last is on top.
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -22,6 +24,7 @@
 
 #include "gdi/dc.h"
 #include "user/display_mode.h"
+#include "user/screen_picture.h"
 #include "user/window_manager.h"
 
 namespace user {
@@ -65,9 +68,22 @@ bool Fit(BackingStore* store, int width, int height) {
   return true;
 }
 
+// The part of the window a store keeps: all of it, except that a top-level window's parts right
+// of and below the screen are never shown (a full-screen window made before the display mode
+// shrank the screen stays desktop-sized).
+void StoreSize(const Window& w, int* width, int* height) {
+  *width = w.rect.right - w.rect.left;
+  *height = w.rect.bottom - w.rect.top;
+  if (IsChild(w)) return;
+  if (w.rect.left >= 0) *width = std::min<LONG>(*width, display_mode::ScreenWidth() - w.rect.left);
+  if (w.rect.top >= 0) *height = std::min<LONG>(*height, display_mode::ScreenHeight() - w.rect.top);
+}
+
 BackingStore* StoreOf(Window* w) {
   if (w->store == nullptr) w->store = std::make_unique<BackingStore>();
-  if (!Fit(w->store.get(), w->rect.right - w->rect.left, w->rect.bottom - w->rect.top)) return nullptr;
+  int width, height;
+  StoreSize(*w, &width, &height);
+  if (!Fit(w->store.get(), width, height)) return nullptr;
   return w->store.get();
 }
 
@@ -106,16 +122,26 @@ class WindowTarget : public gdi::Target {
 };
 
 // The screen DC's picture: the size of the screen, shown nowhere.
+BackingStore& ScreenStore() {
+  static BackingStore store;
+  return store;
+}
+
+void (*deferredFlush)() = nullptr;
+
+void FlushDeferred() {
+  if (deferredFlush != nullptr) deferredFlush();
+}
+
 class ScreenTarget : public gdi::Target {
  public:
   bool Pixels(gdi::Surface* s) override {
-    if (!Fit(&store_, display_mode::ScreenWidth(), display_mode::ScreenHeight())) return false;
-    *s = SurfaceOf(store_.pixels.data(), store_.width, store_.height, store_.width);
+    FlushDeferred();
+    BackingStore& store = ScreenStore();
+    if (!Fit(&store, display_mode::ScreenWidth(), display_mode::ScreenHeight())) return false;
+    *s = SurfaceOf(store.pixels.data(), store.width, store.height, store.width);
     return true;
   }
-
- private:
-  BackingStore store_;
 };
 
 std::shared_ptr<ScreenTarget> Screen() {
@@ -136,14 +162,21 @@ void Present(Window* w) {
   const uint32_t* origin = store->pixels.data() + static_cast<ptrdiff_t>(c.top) * store->width + c.left;
   host::Image image{origin, static_cast<int>(c.right - c.left), static_cast<int>(c.bottom - c.top),
                     store->width * 4};
+  POINT screen;
+  if (IsWindowVisible(w->hwnd) && ClientOrigin(w->hwnd, &screen))
+    screen_picture::Paint(origin, image.width, image.height, store->width, screen.x, screen.y);
   // The client area on the host: for a full-screen window under an emulated mode, the part of
   // the host's screen the emulated screen is shown in.
   host::Rect dest{0, 0, w->hostArea.width, w->hostArea.height};
   if (!IsChild(*w)) {
-    host::Rect r = display_mode::ToHost(ClientRectIn(*w));
+    // Only the part the store keeps.
+    RECT client = ClientRectIn(*w);
+    client.right = client.left + (c.right - c.left);
+    client.bottom = client.top + (c.bottom - c.top);
+    host::Rect r = display_mode::ToHost(client);
     dest = host::Rect{r.x - w->hostArea.x, r.y - w->hostArea.y, r.width, r.height};
   }
-  host::Current().PresentImage(Native(w->hwnd), image, dest);
+  host::Current().PresentImage(Native(w->hwnd), image, dest, host::Filter::Nearest);
 }
 
 HDC WindowDC(HWND hwnd, bool whole) {
@@ -158,7 +191,36 @@ HDC WindowDC(HWND hwnd, bool whole) {
 }
 
 }  // namespace
+
+void FitStores() {
+  for (auto& w : AllWindows()) {
+    if (w->store == nullptr) continue;
+    int width, height;
+    StoreSize(*w, &width, &height);
+    Fit(w->store.get(), width, height);
+  }
+}
+
 }  // namespace user
+
+namespace screen_picture {
+
+void Paint(const uint32_t* pixels, int width, int height, int pitchPixels, int x, int y) {
+  user::FlushDeferred();
+  user::BackingStore& store = user::ScreenStore();
+  if (!user::Fit(&store, display_mode::ScreenWidth(), display_mode::ScreenHeight())) return;
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int right = std::min(x + width, store.width), bottom = std::min(y + height, store.height);
+  for (int row = top; row < bottom; ++row)
+    std::copy_n(pixels + static_cast<ptrdiff_t>(row - y) * pitchPixels + (left - x), std::max(right - left, 0),
+                store.pixels.begin() + static_cast<ptrdiff_t>(row) * store.width + left);
+}
+
+void SetDeferredSource(void (*flush)()) {
+  user::deferredFlush = flush;
+}
+
+}  // namespace screen_picture
 
 HDC WINAPI GetDC(HWND hWnd) {
   return user::WindowDC(hWnd, false);

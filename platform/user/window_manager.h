@@ -112,6 +112,8 @@ bool CoversScreen(const Window& w);
 // Tells the host the window's area again when it changed (and after a screen change).
 void SyncHostArea(Window* w);
 void RelayoutForScreen();
+// Stores drop what lies off the screen as it is now (window_dc.cpp).
+void FitStores();
 // The desktop moved or resized a window.
 void HostMoved(Window* w, const host::Rect& area);
 // Moves and sizes, sending WM_MOVE / WM_SIZE as Windows does.
@@ -166,6 +168,9 @@ POINT LastCursor();
 
 // --- Cursor (cursor.cpp) -----------------------------------------------------------------------
 void ApplyCursorTo(Window* w);
+// The cursor's confinement leaves the host while another program is active, and comes back.
+void SuspendCursorClip();
+void ResumeCursorClip();
 
 // --- Painting (paint.cpp) ----------------------------------------------------------------------
 void Invalidate(Window* w, const RECT* rect, bool erase);

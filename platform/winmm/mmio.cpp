@@ -210,7 +210,8 @@ UINT OpenFile(MmioFile& file, LPSTR name, const MMIOINFO* given, DWORD flags) {
   if (name == nullptr) return MMSYSERR_INVALPARAM;
   if (given != nullptr && given->cchBuffer < 0) return MMSYSERR_INVALPARAM;
   const std::string path = paths::ToPosix(name);
-  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO of that name must not hang the open (it is refused as no file below).
+  file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file.fd < 0) return OpenError(errno, path);
   struct stat st;
   if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return MMIOERR_CANNOTOPEN;

@@ -162,7 +162,8 @@ void LeavePort() {
 }
 
 MCIERROR ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO of that name must not hang the open (it is refused as no file below).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return MCIERR_FILE_NOT_FOUND;
   struct stat st;
   MCIERROR result = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "app/app.h"
 #include "d3d/zo_4d.h"
@@ -118,6 +120,33 @@ TEST_F(LightShow, DrawsOneFlatPerLightAndOneForTheLogo) {
   }
 }
 
+// Without a scene nothing is drawn, but the lights move, the readout shows and the frame goes out.
+TEST_F(LightShow, AFailedBeginSceneStillMovesShowsTheReadoutAndPresents) {
+  PlaceOnePerTexture();
+  Settings.ShowFps = 1;
+  LightSprite before[9];
+  std::copy(LightTable, LightTable + 9, before);
+  // A scene already begun makes the frame's own BeginScene fail.
+  ASSERT_EQ(zo4D::Device->BeginScene(), D3D_OK);
+  unsigned frames = pt::PresentedFrameCount();
+  pt::ClearDirect3DCalls();
+  pt::RecordDirect3DCalls(true);
+  LightShowFrame();
+  pt::RecordDirect3DCalls(false);
+  ASSERT_EQ(zo4D::Device->EndScene(), D3D_OK);
+  EXPECT_EQ(DrawCount(), 0);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_NE(LightTable[i].x, before[i].x) << i;
+    EXPECT_NE(LightTable[i].y, before[i].y) << i;
+  }
+  EXPECT_EQ(pt::PresentedFrameCount(), frames + 1);
+  int lit = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 60; ++x) lit += BackPixel(x, y) != 0;
+  EXPECT_GT(lit, 10) << "no readout";
+  EXPECT_EQ(BackPixel(320, 240), 0u);
+}
+
 TEST_F(LightShow, ThirtyLightsLeaveTheOtherEntriesAlone) {
   LightCount = 70;
   crt::srand(9);
@@ -181,6 +210,58 @@ TEST_F(Readout, MoreThan999FramesInTwoSecondsRead499Point5) {
   EXPECT_FLOAT_EQ(zoDraw::FrameRate, 499.5f);
   // "FPS : 499.5" runs two digits further right than "FPS : 0.0".
   EXPECT_GT(TextRight(), zeroRight + 8);
+}
+
+// The readout against the same text drawn by hand with GDI into a surface of the back buffer's
+// format: the light-blue shadow at (1, 1) first, then the white text at (0, 0) over it, both
+// without a background box.
+TEST_F(Readout, IsWhiteTextOverALightBlueShadowOnePixelDownAndRight) {
+  constexpr int Width = 160, Height = 20;
+  zoDraw::Clear();
+  DrawFps();
+  char text[64];
+  std::snprintf(text, sizeof text, "FPS : %3.1f", zoDraw::FrameRate);
+
+  int reference = zoDraw::CreateObject(Width, Height, 1);
+  ASSERT_GE(reference, 4);
+  IDirectDrawSurface7* surface = zoDraw::SpriteTable[reference].surface;
+  DDBLTFX fx = {};
+  fx.dwSize = sizeof fx;
+  ASSERT_EQ(surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  HDC dc;
+  ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+  HFONT font = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "標準ゴシック");
+  HGDIOBJ previous = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0x37, 0x37, 0xFF));
+  TextOutA(dc, 1, 1, text, static_cast<int>(std::strlen(text)));
+  SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+  TextOutA(dc, 0, 0, text, static_cast<int>(std::strlen(text)));
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  surface->ReleaseDC(dc);
+
+  DDSURFACEDESC2 desc = {};
+  desc.dwSize = sizeof desc;
+  ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+  std::vector<WORD> expected(Width * Height);
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x)
+      expected[y * Width + x] =
+          reinterpret_cast<const WORD*>(static_cast<const BYTE*>(desc.lpSurface) + y * desc.lPitch)[x];
+  surface->Unlock(nullptr);
+  const WORD white = 0xFFFF, shadow = (0x37 >> 3) << 11 | (0x37 >> 2) << 5 | (0xFF >> 3);
+  int whites = 0, shadows = 0;
+  for (WORD p : expected) {
+    whites += p == white;
+    shadows += p == shadow;
+  }
+  ASSERT_GT(whites, 20);
+  ASSERT_GT(shadows, 20);
+
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x)
+      ASSERT_EQ(BackPixel(x, y), expected[y * Width + x]) << x << "," << y;
 }
 
 // Our own replay of seeding, flicker draws and movement, with the same float maths.

@@ -21,12 +21,27 @@ class Lights : public ::testing::Test {
   }
 };
 
-TEST_F(Lights, BounceOffTheRightEdge) {
-  LightSprite& light = Place(640.5f, 240.0f, 2.0f, 0.0f);
-  MoveLights();
-  EXPECT_NEAR(light.vx, -1.9359f, 1e-5);
-  EXPECT_NEAR(light.x, 637.0641f, 1e-4);
-  EXPECT_FLOAT_EQ(light.y, 240.0f);
+// Velocities worked out by hand: the pull (target - position) / 5000 first, then the reversal,
+// then the move from the edge's inner line.
+TEST_F(Lights, EveryEdgeReversesTheVelocityAndPutsTheLightBackInside) {
+  struct Case {
+    const char* edge;
+    float x, y, vx, vy;
+    float endVx, endVy, endX, endY;
+  } cases[] = {
+      {"right", 640.5f, 240.0f, 2.0f, 0.0f, -1.9359f, 0.0f, 637.0641f, 240.0f},
+      {"left", -0.5f, 240.0f, -1.0f, 0.0f, 0.9359f, 0.0f, 1.9359f, 240.0f},
+      {"bottom", 320.0f, 480.5f, 0.0f, 1.0f, 0.0f, -0.9519f, 320.0f, 478.0481f},
+      {"top", 320.0f, -0.5f, 0.0f, -1.0f, 0.0f, 0.9519f, 320.0f, 1.9519f},
+  };
+  for (const Case& c : cases) {
+    LightSprite& light = Place(c.x, c.y, c.vx, c.vy);
+    MoveLights();
+    EXPECT_NEAR(light.vx, c.endVx, 1e-5) << c.edge;
+    EXPECT_NEAR(light.vy, c.endVy, 1e-5) << c.edge;
+    EXPECT_NEAR(light.x, c.endX, 1e-4) << c.edge;
+    EXPECT_NEAR(light.y, c.endY, 1e-4) << c.edge;
+  }
 }
 
 TEST_F(Lights, ALightOnTheEdgeDoesNotBounce) {
@@ -34,23 +49,6 @@ TEST_F(Lights, ALightOnTheEdgeDoesNotBounce) {
   MoveLights();
   EXPECT_GT(light.vx, 0.0f);
   EXPECT_NEAR(light.x, 640.0f + 1.936f, 1e-3);
-}
-
-TEST_F(Lights, EveryEdgeTurnsTheLightBack) {
-  struct Case {
-    float x, y, vx, vy;
-    float endX, endY;
-  } cases[] = {
-      {-0.5f, 240.0f, -1.0f, 0.0f, 1.0f, 240.0f},
-      {320.0f, 480.5f, 0.0f, 1.0f, 320.0f, 479.0f},
-      {320.0f, -0.5f, 0.0f, -1.0f, 320.0f, 1.0f},
-  };
-  for (const Case& c : cases) {
-    LightSprite& light = Place(c.x, c.y, c.vx, c.vy);
-    MoveLights();
-    EXPECT_NEAR(light.x, c.endX + light.vx, 1e-4) << c.x << "," << c.y;
-    EXPECT_NEAR(light.y, c.endY + light.vy, 1e-4) << c.x << "," << c.y;
-  }
 }
 
 TEST_F(Lights, ALightAtRestIsPulledTowardsTheCentre) {

@@ -202,4 +202,24 @@ TEST_F(SettingsDialogOverAFile, TheFileIsShownAndKeptOnEscape) {
   ExpectTheRunEnded();
 }
 
+// Codes the dialog never writes (7 lights, speed -1) check no radio button; OK without touching
+// the groups writes them back as they were, and the reserved byte too.
+const std::vector<unsigned char> OddCodes = {7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 1, 0x5A};
+
+class SettingsDialogOverOddCodes : public SettingsDialog {
+ protected:
+  void Prepare() override {
+    std::ofstream out(File(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(OddCodes.data()), static_cast<std::streamsize>(OddCodes.size()));
+  }
+};
+
+TEST_F(SettingsDialogOverOddCodes, OkWritesUncheckedGroupsBackUnchanged) {
+  for (int id : {IDC_FEW, IDC_NORMALCOUNT, IDC_MANY, IDC_SLOW, IDC_NORMALSPEED, IDC_FAST})
+    EXPECT_EQ(Check(id), BST_UNCHECKED) << id;
+  Click(IDOK);
+  EXPECT_EQ(ReadFile(), OddCodes);
+  ExpectTheRunEnded();
+}
+
 }  // namespace

@@ -156,6 +156,23 @@ TEST_F(Proc, KeyReleasesClearHeldKeysFlipShiftAndCountTheWatchedKey) {
   EXPECT_EQ(InputState.ShiftToggle, 0);
 }
 
+// The scroll view reads the last key pressed from ScrollKey; the scene's fields stay clear.
+TEST_F(Proc, KeysGoToTheScrollViewWhileItIsOn) {
+  Start("/c");
+  zoDraw::ScrollViewOn = 1;
+  Send(WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(InputState.ScrollKey, VK_DOWN);
+  EXPECT_EQ(InputState.KeyHeld, 0);
+  EXPECT_EQ(InputState.LastKey, 0);
+  Send(WM_KEYUP, VK_DOWN, 0);
+  EXPECT_EQ(InputState.ScrollKey, 0);
+  zoDraw::ScrollViewOn = 0;
+  Send(WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(InputState.ScrollKey, 0);
+  EXPECT_EQ(InputState.KeyHeld, VK_UP);
+  EXPECT_EQ(InputState.LastKey, VK_UP);
+}
+
 TEST_F(Proc, DoubleClicksSetTheirFrameFlagsInNormalModeOnly) {
   Start("/c");
   Send(WM_LBUTTONDBLCLK, 0, 0);

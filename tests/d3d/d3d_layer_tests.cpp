@@ -286,6 +286,36 @@ TEST_F(D3DTest, OnlyTheOuterLockReachesTheBuffer) {
   EXPECT_EQ(buffer->Unlock(), D3D_OK);
 }
 
+// A failed outermost lock leaves nothing locked: the next lock is outermost again and fails the
+// same way instead of answering 1 over a null vertex pointer.
+TEST_F(D3DTest, AFailedOuterLockFailsEveryLaterLockUntilTheBufferLocks) {
+  ASSERT_EQ(StartFullScreen(), 1);
+  pt::FailDirectDrawCall("IDirect3D7::CreateVertexBuffer", 1, DDERR_OUTOFMEMORY);
+  int broken = zo4D::Flat::Load("IDB_BITMAP1");
+  ASSERT_GT(broken, 0);
+  EXPECT_EQ(MessageCount("zo4D::CreateVertexBuffer : 頂点バッファを生成できません"), 1);
+  EXPECT_EQ(zo4D::RenderTable[broken].vertexBuffer, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(zo4D::LockObject(broken, DDLOCK_WAIT), 0) << i;
+    EXPECT_EQ(zo4D::RenderTable[broken].lockDepth, -1) << i;
+  }
+  zo4D::Flat::SetRect(broken, 0, 0, 10, 10);
+  zo4D::Flat::SetAlpha(broken, 1.0f);
+
+  // A buffer that refuses the lock (someone else holds it) fails it once, then locks again.
+  int flat = zo4D::Flat::Create();
+  IDirect3DVertexBuffer7* buffer = zo4D::RenderTable[flat].vertexBuffer;
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(DDLOCK_WAIT, &data, nullptr), D3D_OK);
+  EXPECT_EQ(zo4D::LockObject(flat, DDLOCK_WAIT), 0);
+  EXPECT_EQ(zo4D::LockObject(flat, DDLOCK_WAIT), 0);
+  EXPECT_EQ(zo4D::RenderTable[flat].lockDepth, -1);
+  ASSERT_EQ(buffer->Unlock(), D3D_OK);
+  EXPECT_EQ(zo4D::LockObject(flat, DDLOCK_WAIT), 1);
+  zo4D::UnlockObject(flat);
+  EXPECT_EQ(zo4D::RenderTable[flat].lockDepth, -1);
+}
+
 TEST_F(D3DTest, ResettingAFreeEntryIsHarmless) {
   ASSERT_EQ(StartFullScreen(), 1);
   int free = zo4D::FindFreeObject();
@@ -608,6 +638,34 @@ TEST_F(FlatPixelTest, AdditiveGlowIsScaledByAlpha) {
     EXPECT_EQ(BackPixel(298, 298), 0u) << alpha;
     EXPECT_EQ(BackPixel(50, 50), 0u) << alpha;
   }
+}
+
+// The restore reloads a texture entry as a texture, so the device still takes it and the light
+// draws its glow, not a plain white square.
+TEST_F(FlatPixelTest, AfterALossTexturesComeBackAsTexturesAndDrawAgain) {
+  ASSERT_EQ(StartFullScreen(), 1);
+  int flat = LoadGlow();
+  ASSERT_GT(flat, 0);
+  int sprite = zo4D::RenderTable[flat].texture;
+  EXPECT_EQ(zoDraw::SpriteTable[sprite].reloadType, SpriteTexture);
+  zo4D::Flat::SetAlpha(flat, 1.0f);
+  DrawScene(flat, 3, true);
+  const DWORD centre = BackPixel(200, 200);
+  ASSERT_NE(centre, 0u);
+
+  pt::LoseAllSurfaces();
+  zoDraw::RestoreAll();
+  IDirectDrawSurface7* surface = zoDraw::SpriteTable[sprite].surface;
+  ASSERT_NE(surface, nullptr);
+  DDSCAPS2 caps = {};
+  ASSERT_EQ(surface->GetCaps(&caps), DD_OK);
+  EXPECT_TRUE(caps.dwCaps & DDSCAPS_TEXTURE);
+  EXPECT_EQ(zoDraw::SpriteTable[sprite].reloadType, SpriteTexture);
+  EXPECT_EQ(zo4D::Device->SetTexture(0, surface), D3D_OK);
+  EXPECT_EQ(zo4D::Device->SetTexture(0, nullptr), D3D_OK);
+  DrawScene(flat, 3, true);
+  EXPECT_EQ(BackPixel(200, 200), centre);
+  EXPECT_EQ(BackPixel(101, 101), 0u);  // the glow's dark edge, not an untextured white square
 }
 
 TEST_F(FlatPixelTest, ZeroAlphaAddsNothingInModes2And3) {

@@ -3,11 +3,42 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <string>
+
 #include "draw/zo_draw.h"
 #include "platform/testing.h"
 #include "system/zo_system.h"
 
 namespace pt = platform::testing;
+
+// A 24-bit BMP file (bottom-up, as files are) with the colour of each pixel, y down.
+inline void WriteBmpFile(const std::string& path, int w, int h, const std::function<COLORREF(int x, int y)>& colour) {
+  int stride = (w * 3 + 3) & ~3;
+  std::string data(54 + stride * h, '\0');
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  data[0] = 'B';
+  data[1] = 'M';
+  put32(2, static_cast<uint32_t>(data.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  data[26] = 1;
+  data[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      COLORREF c = colour(x, h - 1 - y);
+      char* p = &data[54 + y * stride + x * 3];
+      p[0] = static_cast<char>(GetBValue(c));
+      p[1] = static_cast<char>(GetGValue(c));
+      p[2] = static_cast<char>(GetRValue(c));
+    }
+  std::ofstream(path, std::ios::binary) << data;
+}
 
 class DisplayTest : public ::testing::Test {
  protected:

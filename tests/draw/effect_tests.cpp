@@ -38,7 +38,9 @@ bool Cut(Rect* r) {
 uint16_t Average(const Image& img, int x, int y, const int (&fade)[3]) {
   int v[3];
   for (int c = 0; c < 3; ++c) {
-    v[c] = (Five(img.at(x - 1, y), c) + Five(img.at(x + 1, y), c) + Five(img.at(x, y - 1), c) + Five(img.at(x, y + 1), c)) >> 2;
+    v[c] = (Five(img.at(x - 1, y), c) + Five(img.at(x + 1, y), c) + Five(img.at(x, y - 1), c) +
+            Five(img.at(x, y + 1), c)) >>
+           2;
     if (fade[c] && v[c] > 0) --v[c];
   }
   return Join5(v[0], v[1], v[2]);
@@ -67,7 +69,7 @@ void BlurRef(Image& img, Rect r, const int (&fade)[3]) {
 
 const Rect Rects[] = {
     {100, 80, 60, 40}, {-10, -10, W + 20, H + 20}, {W - 5, H - 5, 50, 50}, {-30, 200, 40, 10},
-    {300, 300, 2, 50}, {300, 300, 0, 0},          {W + 3, 0, 10, 10},
+    {300, 300, 2, 50}, {300, 300, 0, 0},           {W + 3, 0, 10, 10},
 };
 
 class Effects : public PixelTest {
@@ -137,13 +139,20 @@ TEST_F(Effects, ZoomsEnlargeThroughTheWorkBufferAndStayOnTheScreen) {
     Rect r;
     int clip[4];
   } cases[] = {
-      {2, 0, {100, 100, 50, 30}, {0, 0, W, H}},   {2, 1, {100, 100, 50, 30}, {0, 0, W, H}},
-      {4, 0, {10, 20, 30, 20}, {0, 0, W, H}},     {4, 1, {10, 20, 30, 20}, {50, 30, 90, 70}},
-      {2, 0, {W - 30, H - 20, 60, 50}, {0, 0, W, H}}, {2, 0, {-20, -10, 60, 50}, {0, 0, W, H}},
-      {2, 1, {0, 0, W, H}, {0, 0, W, H}},       {4, 0, {-100, -100, 5000, 5000}, {0, 0, W, H}},
+      {2, 0, {100, 100, 50, 30}, {0, 0, W, H}},
+      {2, 1, {100, 100, 50, 30}, {0, 0, W, H}},
+      {4, 0, {10, 20, 30, 20}, {0, 0, W, H}},
+      {4, 1, {10, 20, 30, 20}, {50, 30, 90, 70}},
+      {2, 0, {W - 30, H - 20, 60, 50}, {0, 0, W, H}},
+      {2, 0, {-20, -10, 60, 50}, {0, 0, W, H}},
+      {2, 1, {0, 0, W, H}, {0, 0, W, H}},
+      {4, 0, {-100, -100, 5000, 5000}, {0, 0, W, H}},
   };
+  // What the work buffer held before: a sparse zoom leaves it between the pixels it writes.
+  const Image work = RandomImage(W, H, 43, 0);
   for (const Case& c : cases) {
     SetBack(back);
+    Write(zoDraw::SpriteTable[0].surface, work);
     pixels::SetClip(c.clip);
     ASSERT_EQ(c.factor == 2 ? zoDraw::Zoom2(c.r.x, c.r.y, c.r.w, c.r.h, c.sparse)
                             : zoDraw::Zoom4(c.r.x, c.r.y, c.r.w, c.r.h, c.sparse),
@@ -157,8 +166,8 @@ TEST_F(Effects, ZoomsEnlargeThroughTheWorkBufferAndStayOnTheScreen) {
       for (int j = 0; j < a.height; ++j)
         for (int i = 0; i < a.width; ++i) {
           int zx = a.left + i, zy = a.top + j;
-          bool blank = c.sparse && (zx % c.factor) % 2 == 1;
-          want.at(a.x + i, a.y + j) = blank ? 0 : back.at(r.x + zx / c.factor, r.y + zy / c.factor);
+          bool skipped = c.sparse && (zx % c.factor) % 2 == 1;
+          want.at(a.x + i, a.y + j) = skipped ? work.at(zx, zy) : back.at(r.x + zx / c.factor, r.y + zy / c.factor);
         }
     }
     ASSERT_EQ(FirstDifference(Back(), want), "") << c.factor << " at " << c.r.x << ", " << c.r.y;
@@ -168,8 +177,8 @@ TEST_F(Effects, ZoomsEnlargeThroughTheWorkBufferAndStayOnTheScreen) {
 TEST_F(Effects, MosaicBlocksTakeTheirFirstPixelAndBlockSizeOneChangesNothing) {
   struct Case {
     int cx, cy, radius, block;
-  } cases[] = {{100, 100, 10, 4}, {3, 2, 10, 3}, {W - 2, H - 1, 30, 7}, {320, 240, 50, 1}, {320, 240, 0, 4},
-               {320, 240, 20, 0}, {-100, -100, 20, 5}, {320, 240, 2000, 64}};
+  } cases[] = {{100, 100, 10, 4}, {3, 2, 10, 3},     {W - 2, H - 1, 30, 7}, {320, 240, 50, 1},
+               {320, 240, 0, 4},  {320, 240, 20, 0}, {-100, -100, 20, 5},   {320, 240, 2000, 64}};
   for (const Case& c : cases) {
     SetBack(back);
     ASSERT_EQ(zoDraw::Mosaic(c.cx, c.cy, c.radius, c.block), 1);
@@ -178,7 +187,8 @@ TEST_F(Effects, MosaicBlocksTakeTheirFirstPixelAndBlockSizeOneChangesNothing) {
       int l = std::max(c.cx - c.radius, 0), t = std::max(c.cy - c.radius, 0);
       int r = std::min(c.cx + c.radius, W), b = std::min(c.cy + c.radius, H);
       for (int y = t; y < b; ++y)
-        for (int x = l; x < r; ++x) want.at(x, y) = back.at(l + (x - l) / c.block * c.block, t + (y - t) / c.block * c.block);
+        for (int x = l; x < r; ++x)
+          want.at(x, y) = back.at(l + (x - l) / c.block * c.block, t + (y - t) / c.block * c.block);
     }
     ASSERT_EQ(FirstDifference(Back(), want), "") << c.cx << ", " << c.cy << " radius " << c.radius;
   }
@@ -189,15 +199,20 @@ TEST_F(Effects, GrainAddsTheNextNoiseValuesAndStopsAtWhite) {
     int channels[3], shift;
     Rect r;
   } cases[] = {
-      {{1, 1, 1}, 0, {10, 10, 30, 20}},   {{1, 1, 1}, 2, {-5, -5, 30, 20}}, {{1, 0, 1}, 1, {W - 10, H - 10, 30, 20}},
-      {{0, 1, 0}, 9, {100, 100, 10, 10}}, {{1, 1, 1}, -4, {0, 0, W, H}},
+      {{1, 1, 1}, 0, {10, 10, 30, 20}},
+      {{1, 1, 1}, 2, {-5, -5, 30, 20}},
+      {{1, 0, 1}, 1, {W - 10, H - 10, 30, 20}},
+      {{0, 1, 0}, 9, {100, 100, 10, 10}},
+      {{1, 1, 1}, -4, {0, 0, W, H}},
   };
   for (uint16_t start : {uint16_t{0}, Join5(31, 31, 31), Join5(30, 1, 29)})
     for (const Case& c : cases) {
       Image flat(W, H, start);
       SetBack(flat);
       crt::srand(5);
-      ASSERT_EQ(zoDraw::GrainRGB(c.channels[0], c.channels[1], c.channels[2], c.shift, c.r.x, c.r.y, c.r.w, c.r.h), 1);
+      ASSERT_EQ(
+          zoDraw::GrainRGB(c.channels[0], c.channels[1], c.channels[2], c.shift, c.r.x, c.r.y, c.r.w, c.r.h),
+          1);
       crt::srand(5);
       Image want = flat;
       Rect r = c.r;

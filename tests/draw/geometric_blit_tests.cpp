@@ -23,7 +23,8 @@ class GeometricBlits : public PixelTest {
   // The back buffer after drawing into the w x h area at (x, y): each pixel there, inside the
   // clip window on the screen, takes the source pixel `map` names (column and row in the
   // rectangle), when that lies in the rectangle and on the source and is not 0.
-  Image Mapped(const Placement& p, int w, int h, const std::function<void(int i, int j, long long* u, long long* v)>& map,
+  Image Mapped(const Placement& p, int w, int h,
+               const std::function<void(int i, int j, long long* u, long long* v)>& map,
                const std::function<uint16_t(uint16_t s, uint16_t d)>& mix = nullptr) const {
     Image out = back;
     Area a = Clipped(p.clip, p.x, p.y, 0, 0, w, h, -1, -1);
@@ -51,7 +52,8 @@ TEST_F(GeometricBlits, QuarterTurnsMoveEveryPixelExactlyAtEveryPlacement) {
   } turns[] = {
       {0, false, [](int, int, int i, int j, long long* u, long long* v) { *u = i, *v = j; }},
       {90, true, [](int, int sh, int i, int j, long long* u, long long* v) { *u = j, *v = sh - 1 - i; }},
-      {180, false, [](int sw, int sh, int i, int j, long long* u, long long* v) { *u = sw - 1 - i, *v = sh - 1 - j; }},
+      {180, false,
+       [](int sw, int sh, int i, int j, long long* u, long long* v) { *u = sw - 1 - i, *v = sh - 1 - j; }},
       {270, true, [](int sw, int, int i, int j, long long* u, long long* v) { *u = sw - 1 - j, *v = i; }},
       {-90, true, [](int sw, int, int i, int j, long long* u, long long* v) { *u = sw - 1 - j, *v = i; }},
       {450, true, [](int, int sh, int i, int j, long long* u, long long* v) { *u = j, *v = sh - 1 - i; }},
@@ -63,10 +65,12 @@ TEST_F(GeometricBlits, QuarterTurnsMoveEveryPixelExactlyAtEveryPlacement) {
       SetBack(back);
       SetClip(p.clip);
       ASSERT_EQ(zoDraw::Rotate(p.x, p.y, w, h, t.angle, index, RECT_OF(p)), 1);
-      Image want = Mapped(p, w, h, [&](int i, int j, long long* u, long long* v) { t.map(sw, sh, i, j, u, v); });
+      Image want =
+          Mapped(p, w, h, [&](int i, int j, long long* u, long long* v) { t.map(sw, sh, i, j, u, v); });
       ASSERT_EQ(FirstDifference(Back(), want), "") << t.angle << ", " << p.name;
       SetBack(back);
-      ASSERT_EQ(zoDraw::RotateZoomBlend(p.x, p.y, w, h, t.angle, 1.0f, 0.5f, 0.25f, 1.0f, index, RECT_OF(p)), 1);
+      ASSERT_EQ(zoDraw::RotateZoomBlend(p.x, p.y, w, h, t.angle, 1.0f, 0.5f, 0.25f, 1.0f, index, RECT_OF(p)),
+                1);
       Image blended = Mapped(
           p, w, h, [&](int i, int j, long long* u, long long* v) { t.map(sw, sh, i, j, u, v); },
           [](uint16_t s, uint16_t d) {
@@ -147,7 +151,8 @@ TEST_F(GeometricBlits, AnyTurnStaysInsideItsAreaAndAnyZoomIsSafe) {
   const float extremes[] = {1e-30f, 1e30f, std::numeric_limits<float>::infinity()};
   for (float zoom : extremes) {
     EXPECT_EQ(zoDraw::RotateZoomTiled(-5, -5, W + 10, H + 10, 123, zoom, index, -100, -100, 500, 500), 1);
-    EXPECT_EQ(zoDraw::RotateZoomBlend(-5, -5, W + 10, H + 10, 77, zoom, 0.5f, 0.5f, 0.5f, index, 0, 0, 40, 30), 1);
+    EXPECT_EQ(
+        zoDraw::RotateZoomBlend(-5, -5, W + 10, H + 10, 77, zoom, 0.5f, 0.5f, 0.5f, index, 0, 0, 40, 30), 1);
   }
   SetBack(back);
   EXPECT_EQ(zoDraw::Rotate(0, 0, 1 << 20, 10, 45, index, 0, 0, 40, 30), 1);
@@ -163,14 +168,17 @@ TEST_F(GeometricBlits, RipplesMoveEachPixelByTheirParameters) {
     // Where the pixel (k, r) of a rectangle of height sh goes, from (x, y).
     std::function<void(int k, int r, int sh, long long* px, long long* py)> move;
   } cases[] = {
-      {"still", 0.0f, 5.0f, 1, 0.0f, [](int k, int r, int, long long* px, long long* py) { *px = k, *py = r; }},
-      {"lifted", 3.0f, 0.0f, 1, 0.0f, [](int k, int r, int, long long* px, long long* py) { *px = k, *py = r + 3; }},
+      {"still", 0.0f, 5.0f, 1, 0.0f,
+       [](int k, int r, int, long long* px, long long* py) { *px = k, *py = r; }},
+      {"lifted", 3.0f, 0.0f, 1, 0.0f,
+       [](int k, int r, int, long long* px, long long* py) { *px = k, *py = r + 3; }},
       {"sparse", 0.0f, 0.0f, 2, 0.0f,
        [](int k, int r, int, long long* px, long long* py) {
          *px = k % 2 == 0 && r % 2 == 0 ? k : -1000000;
          *py = r;
        }},
-      {"slanted", 0.0f, 0.0f, 1, 1.0f,        [](int k, int r, int sh, long long* px, long long* py) {
+      {"slanted", 0.0f, 0.0f, 1, 1.0f,
+       [](int k, int r, int sh, long long* px, long long* py) {
          *px = static_cast<long long>(k + r - sh / 2.0);
          *py = r;
        }},
@@ -179,7 +187,8 @@ TEST_F(GeometricBlits, RipplesMoveEachPixelByTheirParameters) {
     for (const Placement& p : Placements()) {
       SetBack(back);
       SetClip(p.clip);
-      ASSERT_EQ(zoDraw::Ripple(p.x, p.y, c.amplitude, c.frequency, c.step, 1.0f, c.slant, index, RECT_OF(p)), 1);
+      ASSERT_EQ(zoDraw::Ripple(p.x, p.y, c.amplitude, c.frequency, c.step, 1.0f, c.slant, index, RECT_OF(p)),
+                1);
       Image want = back;
       Area screen = Clipped(p.clip, 0, 0, 0, 0, W, H, -1, -1);
       const int sw = p.right - p.left, sh = p.bottom - p.top;
@@ -190,7 +199,9 @@ TEST_F(GeometricBlits, RipplesMoveEachPixelByTheirParameters) {
           c.move(k, r, sh, &px, &py);
           px += p.x;
           py += p.y;
-          if (px < screen.x || py < screen.y || px >= screen.x + screen.width || py >= screen.y + screen.height) continue;
+          if (px < screen.x || py < screen.y || px >= screen.x + screen.width ||
+              py >= screen.y + screen.height)
+            continue;
           want.at(static_cast<int>(px), static_cast<int>(py)) = source.at(p.left + k, p.top + r);
         }
       ASSERT_EQ(FirstDifference(Back(), want), "") << c.name << ", " << p.name;
@@ -236,8 +247,9 @@ TEST_F(Tunnel, OffsetsWrapAtTheTextureSizeAndTheMapIsHeldToTheBackBuffer) {
 
   struct Move {
     int x, y, u, v;
-  } moves[] = {{100, 100, 5, -3}, {100, 100, 32 * 9 + 1, -32 * 4}, {-20, -10, 0, 0}, {W - 30, H - 20, 7, 7},
-               {-64, 0, 0, 0}, {W, H, 0, 0}};
+  } moves[] = {{100, 100, 5, -3}, {100, 100, 32 * 9 + 1, -32 * 4},
+               {-20, -10, 0, 0},  {W - 30, H - 20, 7, 7},
+               {-64, 0, 0, 0},    {W, H, 0, 0}};
   for (const Move& m : moves) {
     SetBack(back);
     ASSERT_EQ(zoDraw::TunnelMap(m.x, m.y, m.u, m.v, tex), 1);
@@ -290,9 +302,9 @@ TEST_F(Tunnel, MetricsShapeTheRingsAndBadMapsAreRefused) {
 
 TEST_F(GeometricBlits, GlowsSpreadFromEachPixelLessByNoiseAndStep) {
   Image dots(40, 30, 0);
-  dots.at(10, 10) = 0xFFFF;                 // white
-  dots.at(30, 20) = Join5(31, 16, 0);        // orange
-  dots.at(0, 0) = Join5(20, 20, 20);         // at the source's corner
+  dots.at(10, 10) = 0xFFFF;            // white
+  dots.at(30, 20) = Join5(31, 16, 0);  // orange
+  dots.at(0, 0) = Join5(20, 20, 20);   // at the source's corner
   int glow = Sprite(dots);
   struct Case {
     const char* name;
@@ -311,7 +323,9 @@ TEST_F(GeometricBlits, GlowsSpreadFromEachPixelLessByNoiseAndStep) {
     Image start = RandomImage(W, H, 3, 0);
     SetBack(start);
     SetClip(c.clip);
-    ASSERT_EQ(zoDraw::Glow(c.x, c.y, c.shifts[0], c.shifts[1], c.shifts[2], c.directions, c.copy, glow, 0, 0, 40, 30), 1);
+    ASSERT_EQ(zoDraw::Glow(c.x, c.y, c.shifts[0], c.shifts[1], c.shifts[2], c.directions, c.copy, glow, 0, 0,
+                           40, 30),
+              1);
     Image want = start;
     Area inside = Clipped(c.clip, 0, 0, 0, 0, W, H, -1, -1);
     auto drawable = [&](long long x, long long y) {

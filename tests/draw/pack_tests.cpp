@@ -45,7 +45,9 @@ std::map<std::string, Record> ReadPack(const fs::path& path) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::map<std::string, Record> records;
   size_t at = 0;
-  auto u16 = [&](size_t i) { return static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8); };
+  auto u16 = [&](size_t i) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+  };
   while (at + 4 <= bytes.size()) {
     Record r{u16(at), u16(at + 2), {}};
     size_t end = bytes.find('\0', at + 4);
@@ -76,9 +78,7 @@ class Packs : public DisplayTest {
     zoSystem::End();
     Start(depth);
   }
-  std::string LastReport() {
-    return pt::MessageBoxCalls().empty() ? "" : pt::MessageBoxCalls().back().text;
-  }
+  std::string LastReport() { return pt::MessageBoxCalls().empty() ? "" : pt::MessageBoxCalls().back().text; }
   int UsedEntries() {
     int n = 0;
     for (int i = 4; i < zoDraw::SpriteCount; ++i) n += zoDraw::SpriteTable[i].name[0] != '\0';
@@ -151,10 +151,14 @@ TEST_F(Packs, PixelsTakeTheDisplaysFormat) {
 }
 
 TEST_F(Packs, ConvertWrites15BitRecordsFrom24And8BitFiles) {
-  pictures::Picture full{3, 2, {RGB(0, 0, 0), RGB(4, 4, 4), RGB(255, 255, 255), RGB(200, 100, 50), RGB(7, 0, 0),
-                                RGB(8, 16, 24)}};
-  pictures::Picture paletted{4, 2, {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(1, 2, 3),
-                                    RGB(128, 64, 32), RGB(255, 255, 255), RGB(0, 0, 0)}};
+  pictures::Picture full{
+      3,
+      2,
+      {RGB(0, 0, 0), RGB(4, 4, 4), RGB(255, 255, 255), RGB(200, 100, 50), RGB(7, 0, 0), RGB(8, 16, 24)}};
+  pictures::Picture paletted{4,
+                             2,
+                             {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(1, 2, 3),
+                              RGB(128, 64, 32), RGB(255, 255, 255), RGB(0, 0, 0)}};
   fs::create_directories(folder / "art");
   pictures::WriteFile(folder / "art" / "full.bmp", pictures::BmpFile(full, 24));
   pictures::WriteFile(folder / "art" / "paletted.bmp", pictures::BmpFile(paletted, 8));
@@ -245,11 +249,21 @@ TEST_F(Packs, TexturesStretchOverTheirAdjustedSurfaceAndKeepThePicturesSize) {
   EXPECT_EQ(SurfacePixel(sprite.surface, 130, 0), 0x001Fu);
   EXPECT_EQ(SurfacePixel(sprite.surface, 255, 255), 0x001Fu);
   EXPECT_EQ(zo4D::SwapTexturePack("logo", index), index);
+  // A texture comes back from the pack as a texture.
+  EXPECT_EQ(sprite.reloadType, SpriteTexture);
+  pt::LoseAllSurfaces();
+  zoDraw::RestoreAll();
+  ASSERT_NE(sprite.surface, nullptr);
+  ASSERT_EQ(sprite.surface->GetSurfaceDesc(&desc), DD_OK);
+  EXPECT_TRUE(desc.ddsCaps.dwCaps & DDSCAPS_TEXTURE);
+  EXPECT_EQ(desc.dwWidth, 256u);
+  EXPECT_EQ(SurfacePixel(sprite.surface, 255, 255), 0x001Fu);
 }
 
 TEST_F(Packs, SwapsReplaceTheEntrysPictureOrLeaveItAlone) {
   Start(16);
-  pictures::WriteFile(folder / "s.pak", PackRecord(1, 1, "A", {0x7C00}) + PackRecord(2, 1, "B", {0x001F, 0x03E0}));
+  pictures::WriteFile(folder / "s.pak",
+                      PackRecord(1, 1, "A", {0x7C00}) + PackRecord(2, 1, "B", {0x001F, 0x03E0}));
   zoDraw::SetPackFile("s.pak");
   // Entry 4 is the lowest entry: while it is refilled the staging surface must go elsewhere.
   ASSERT_EQ(zoDraw::LoadPack("a", 1), 4);

@@ -74,7 +74,8 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 }
 
 // One pack record: size, name and NUL, then 15-bit pixels row by row.
-inline std::string PackRecord(int width, int height, const std::string& name, const std::vector<uint16_t>& pixels) {
+inline std::string PackRecord(int width, int height, const std::string& name,
+                              const std::vector<uint16_t>& pixels) {
   std::string data(4, '\0');
   Put16(data, 0, width);
   Put16(data, 2, height);
@@ -94,7 +95,8 @@ inline DWORD SurfacePixel(IDirectDrawSurface7* surface, int x, int y) {
   if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return 0xDEADBEEF;
   const BYTE* p = static_cast<const BYTE*>(desc.lpSurface) + y * desc.lPitch;
   DWORD bytes = desc.ddpfPixelFormat.dwRGBBitCount / 8;
-  DWORD value = bytes == 2 ? reinterpret_cast<const WORD*>(p)[x] : reinterpret_cast<const DWORD*>(p)[x] & 0xFFFFFF;
+  DWORD value =
+      bytes == 2 ? reinterpret_cast<const WORD*>(p)[x] : reinterpret_cast<const DWORD*>(p)[x] & 0xFFFFFF;
   surface->Unlock(nullptr);
   return value;
 }

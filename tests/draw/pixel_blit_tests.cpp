@@ -23,7 +23,9 @@ uint16_t PerChannel5(uint16_t s, uint16_t d, const std::function<int(int c, int 
   return Join5(f(0, R5(s), R5(d)), f(1, G5(s), G5(d)), f(2, B5(s), B5(d)));
 }
 
-int Cap(int v, int c) { return std::clamp(v, 0, c == 1 ? 63 : 31); }
+int Cap(int v, int c) {
+  return std::clamp(v, 0, c == 1 ? 63 : 31);
+}
 
 uint16_t PerChannelOwn(uint16_t s, uint16_t d, const std::function<double(int c, int s, int d)>& f) {
   int v[3];
@@ -37,15 +39,20 @@ int FadeOf(int level, int s, int d) {
   return std::max(0, s - t) + std::max(0, d - (31 - t));
 }
 
-int Past(int position, int start, int step) { return position < start ? 0 : (position - start) / step; }
+int Past(int position, int start, int step) {
+  return position < start ? 0 : (position - start) / step;
+}
 
 #define RECT_OF(p) (p).left, (p).top, (p).right, (p).bottom
 
 const std::vector<PixelOp>& PixelOps() {
   static const std::vector<PixelOp> ops = {
       {"HalfBlend", [](const Placement& p, int i) { return zoDraw::HalfBlend(p.x, p.y, i, RECT_OF(p)); },
-       [](uint16_t s, uint16_t d, int, int) { return static_cast<uint16_t>(((s >> 1) & 0x7BEF) + ((d >> 1) & 0x7BEF)); }},
-      {"AlphaBlend", [](const Placement& p, int i) { return zoDraw::AlphaBlend(p.x, p.y, 0.25f, i, RECT_OF(p)); },
+       [](uint16_t s, uint16_t d, int, int) {
+         return static_cast<uint16_t>(((s >> 1) & 0x7BEF) + ((d >> 1) & 0x7BEF));
+       }},
+      {"AlphaBlend",
+       [](const Placement& p, int i) { return zoDraw::AlphaBlend(p.x, p.y, 0.25f, i, RECT_OF(p)); },
        [](uint16_t s, uint16_t d, int, int) {
          return PerChannelOwn(s, d, [](int, int s, int d) { return std::trunc(0.25 * s + 0.75 * d); });
        }},
@@ -55,7 +62,9 @@ const std::vector<PixelOp>& PixelOps() {
          return PerChannelOwn(s, d, [](int, int s, int d) { return 2.0 * s - d; });
        }},
       {"AlphaBlendRGB",
-       [](const Placement& p, int i) { return zoDraw::AlphaBlendRGB(p.x, p.y, 0.25f, 0.5f, 0.75f, i, RECT_OF(p)); },
+       [](const Placement& p, int i) {
+         return zoDraw::AlphaBlendRGB(p.x, p.y, 0.25f, 0.5f, 0.75f, i, RECT_OF(p));
+       },
        [](uint16_t s, uint16_t d, int, int) {
          return PerChannelOwn(s, d, [](int c, int s, int d) {
            double a = 0.25 * (c + 1);
@@ -63,10 +72,14 @@ const std::vector<PixelOp>& PixelOps() {
          });
        }},
       {"FadeBlend", [](const Placement& p, int i) { return zoDraw::FadeBlend(p.x, p.y, 20, i, RECT_OF(p)); },
-       [](uint16_t s, uint16_t d, int, int) { return PerChannel5(s, d, [](int, int s, int d) { return FadeOf(20, s, d); }); }},
-      {"FadeBlend above 31", [](const Placement& p, int i) { return zoDraw::FadeBlend(p.x, p.y, 99, i, RECT_OF(p)); },
+       [](uint16_t s, uint16_t d, int, int) {
+         return PerChannel5(s, d, [](int, int s, int d) { return FadeOf(20, s, d); });
+       }},
+      {"FadeBlend above 31",
+       [](const Placement& p, int i) { return zoDraw::FadeBlend(p.x, p.y, 99, i, RECT_OF(p)); },
        [](uint16_t s, uint16_t d, int, int) { return PerChannel5(s, d, [](int, int s, int) { return s; }); }},
-      {"FadeBlend below 0", [](const Placement& p, int i) { return zoDraw::FadeBlend(p.x, p.y, -7, i, RECT_OF(p)); },
+      {"FadeBlend below 0",
+       [](const Placement& p, int i) { return zoDraw::FadeBlend(p.x, p.y, -7, i, RECT_OF(p)); },
        [](uint16_t s, uint16_t d, int, int) { return PerChannel5(s, d, [](int, int, int d) { return d; }); }},
       {"FadeBlendRGB",
        [](const Placement& p, int i) { return zoDraw::FadeBlendRGB(p.x, p.y, 7, 16, 25, i, RECT_OF(p)); },
@@ -94,7 +107,9 @@ const std::vector<PixelOp>& PixelOps() {
          });
        }},
       {"GradientFade across",
-       [](const Placement& p, int i) { return zoDraw::GradientFade(p.x, p.y, 20, 25, 31, 0, 5, 3, i, RECT_OF(p)); },
+       [](const Placement& p, int i) {
+         return zoDraw::GradientFade(p.x, p.y, 20, 25, 31, 0, 5, 3, i, RECT_OF(p));
+       },
        [](uint16_t s, uint16_t d, int column, int) {
          const int levels[3] = {20, 25, 31};
          return PerChannel5(s, d, [&](int c, int s, int d) {
@@ -103,7 +118,9 @@ const std::vector<PixelOp>& PixelOps() {
          });
        }},
       {"GradientFade down",
-       [](const Placement& p, int i) { return zoDraw::GradientFade(p.x, p.y, 0, 10, 31, 1, -2, 4, i, RECT_OF(p)); },
+       [](const Placement& p, int i) {
+         return zoDraw::GradientFade(p.x, p.y, 0, 10, 31, 1, -2, 4, i, RECT_OF(p));
+       },
        [](uint16_t s, uint16_t d, int, int row) {
          const int levels[3] = {0, 10, 31};
          return PerChannel5(s, d, [&](int c, int s, int d) {
@@ -115,7 +132,8 @@ const std::vector<PixelOp>& PixelOps() {
        [](uint16_t s, uint16_t d, int, int) {
          return PerChannel5(s, d, [](int, int s, int d) { return std::min(31, s + d); });
        }},
-      {"AddBlendLevel", [](const Placement& p, int i) { return zoDraw::AddBlendLevel(p.x, p.y, 0.5f, i, RECT_OF(p)); },
+      {"AddBlendLevel",
+       [](const Placement& p, int i) { return zoDraw::AddBlendLevel(p.x, p.y, 0.5f, i, RECT_OF(p)); },
        [](uint16_t s, uint16_t d, int, int) {
          return PerChannel5(s, d, [](int, int s, int d) { return std::min(31, std::max(0, s - 15) + d); });
        }},
@@ -124,26 +142,38 @@ const std::vector<PixelOp>& PixelOps() {
        [](uint16_t s, uint16_t d, int, int) {
          return PerChannel5(s, d, [](int, int s, int d) { return std::min(31, s + d); });
        }},
-      {"SubtractBlend", [](const Placement& p, int i) { return zoDraw::SubtractBlend(p.x, p.y, i, RECT_OF(p)); },
+      {"SubtractBlend",
+       [](const Placement& p, int i) { return zoDraw::SubtractBlend(p.x, p.y, i, RECT_OF(p)); },
        [](uint16_t s, uint16_t d, int, int) {
          return PerChannel5(s, d, [](int, int s, int d) { return std::max(0, d - s); });
        }},
-      {"ChannelMask", [](const Placement& p, int i) { return zoDraw::ChannelMask(p.x, p.y, 1, 0, 1, i, RECT_OF(p)); },
+      {"ChannelMask",
+       [](const Placement& p, int i) { return zoDraw::ChannelMask(p.x, p.y, 1, 0, 1, i, RECT_OF(p)); },
        [](uint16_t s, uint16_t, int, int) { return static_cast<uint16_t>(s & 0xF81F); }},
-      {"Brightness", [](const Placement& p, int i) { return zoDraw::Brightness(p.x, p.y, 0.5f, i, RECT_OF(p)); },
+      {"Brightness",
+       [](const Placement& p, int i) { return zoDraw::Brightness(p.x, p.y, 0.5f, i, RECT_OF(p)); },
        [](uint16_t s, uint16_t d, int, int) {
          return PerChannelOwn(s, d, [](int, int s, int) { return std::trunc(s * 0.5); });
        }},
-      {"Brightness above 1", [](const Placement& p, int i) { return zoDraw::Brightness(p.x, p.y, 3.0f, i, RECT_OF(p)); },
-       [](uint16_t s, uint16_t d, int, int) { return PerChannelOwn(s, d, [](int, int s, int) { return s * 3.0; }); }},
-      {"BrightnessRGB",
-       [](const Placement& p, int i) { return zoDraw::BrightnessRGB(p.x, p.y, 0.25f, 0.5f, 1.0f, i, RECT_OF(p)); },
+      {"Brightness above 1",
+       [](const Placement& p, int i) { return zoDraw::Brightness(p.x, p.y, 3.0f, i, RECT_OF(p)); },
        [](uint16_t s, uint16_t d, int, int) {
-         return PerChannelOwn(s, d, [](int c, int s, int) { return std::trunc(s * (c == 2 ? 1.0 : 0.25 * (c + 1))); });
+         return PerChannelOwn(s, d, [](int, int s, int) { return s * 3.0; });
+       }},
+      {"BrightnessRGB",
+       [](const Placement& p, int i) {
+         return zoDraw::BrightnessRGB(p.x, p.y, 0.25f, 0.5f, 1.0f, i, RECT_OF(p));
+       },
+       [](uint16_t s, uint16_t d, int, int) {
+         return PerChannelOwn(
+             s, d, [](int c, int s, int) { return std::trunc(s * (c == 2 ? 1.0 : 0.25 * (c + 1))); });
        }},
       {"Darken", [](const Placement& p, int i) { return zoDraw::Darken(p.x, p.y, 5, i, RECT_OF(p)); },
-       [](uint16_t s, uint16_t d, int, int) { return PerChannel5(s, d, [](int, int s, int) { return std::max(0, s - 5); }); }},
-      {"DarkenRGB", [](const Placement& p, int i) { return zoDraw::DarkenRGB(p.x, p.y, 3, 10, 99, i, RECT_OF(p)); },
+       [](uint16_t s, uint16_t d, int, int) {
+         return PerChannel5(s, d, [](int, int s, int) { return std::max(0, s - 5); });
+       }},
+      {"DarkenRGB",
+       [](const Placement& p, int i) { return zoDraw::DarkenRGB(p.x, p.y, 3, 10, 99, i, RECT_OF(p)); },
        [](uint16_t s, uint16_t d, int, int) {
          const int amounts[3] = {3, 10, 31};
          return PerChannel5(s, d, [&](int c, int s, int) { return std::max(0, s - amounts[c]); });
@@ -172,7 +202,9 @@ class PixelBlits : public PixelTest {
     for (int r = 0; r < a.height; ++r)
       for (int k = 0; k < a.width; ++k) {
         uint16_t s = source.at(a.left + k, a.top + r);
-        if (s != 0) out.at(a.x + k, a.y + r) = mix(s, back.at(a.x + k, a.y + r), a.left + k - p.left, a.top + r - p.top);
+        if (s != 0)
+          out.at(a.x + k, a.y + r) =
+              mix(s, back.at(a.x + k, a.y + r), a.left + k - p.left, a.top + r - p.top);
       }
     return out;
   }
@@ -234,7 +266,8 @@ TEST_F(PixelBlits, NeighbourhoodBlitsMatchTheirDefinitionsAtEveryPlacement) {
                for (int c = 0; c < 3; ++c) sum[c] += Five(d, c);
                ++count;
              }
-             out.at(a.x + k, a.y + r) = count == 1 ? s : Join5(sum[0] / count, sum[1] / count, sum[2] / count);
+             out.at(a.x + k, a.y + r) =
+                 count == 1 ? s : Join5(sum[0] / count, sum[1] / count, sum[2] / count);
            }
        }},
       {"BoxBlur", [](const Placement& p, int i) { return zoDraw::BoxBlur(p.x, p.y, 3, i, RECT_OF(p)); },
@@ -311,7 +344,8 @@ TEST_F(PixelBlits, MirrorsAndSmearsMapEveryPixelAtEveryPlacement) {
             last = source.inside(sx, sy) ? source.at(sx, sy) : 0;
           }
           int dx = p.x + (across ? i : line), dy = p.y + (across ? line : i);
-          if (last != 0 && dx >= drawn.x && dx < drawn.x + drawn.width && dy >= drawn.y && dy < drawn.y + drawn.height)
+          if (last != 0 && dx >= drawn.x && dx < drawn.x + drawn.width && dy >= drawn.y &&
+              dy < drawn.y + drawn.height)
             want.at(dx, dy) = last;
         }
       }
@@ -326,8 +360,11 @@ TEST_F(PixelBlits, HalfBlendRectStaysInsideTheClipWindowOnTheScreen) {
     int clip[4];
     int left, top, right, bottom;
   } cases[] = {
-      {{0, 0, W, H}, 10, 20, 50, 60}, {{0, 0, W, H}, -30, -30, 20, 20}, {{0, 0, W, H}, W - 5, H - 5, W + 40, H + 40},
-      {{100, 100, 200, 150}, 0, 0, W, H}, {{-100, -100, W + 100, H + 100}, -100, -100, W + 100, H + 100},
+      {{0, 0, W, H}, 10, 20, 50, 60},
+      {{0, 0, W, H}, -30, -30, 20, 20},
+      {{0, 0, W, H}, W - 5, H - 5, W + 40, H + 40},
+      {{100, 100, 200, 150}, 0, 0, W, H},
+      {{-100, -100, W + 100, H + 100}, -100, -100, W + 100, H + 100},
   };
   for (const Case& c : cases) {
     SetBack(back);
@@ -337,7 +374,8 @@ TEST_F(PixelBlits, HalfBlendRectStaysInsideTheClipWindowOnTheScreen) {
     int l = std::max({c.left, c.clip[0], 0}), t = std::max({c.top, c.clip[1], 0});
     int r = std::min({c.right, c.clip[2], W}), b = std::min({c.bottom, c.clip[3], H});
     for (int y = t; y < b; ++y)
-      for (int x = l; x < r; ++x) want.at(x, y) = static_cast<uint16_t>(((back.at(x, y) >> 1) & 0x7BEF) + 0x7800);
+      for (int x = l; x < r; ++x)
+        want.at(x, y) = static_cast<uint16_t>(((back.at(x, y) >> 1) & 0x7BEF) + 0x7800);
     ASSERT_EQ(FirstDifference(Back(), want), "") << c.left << " " << c.top;
   }
 }

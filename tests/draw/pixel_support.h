@@ -28,13 +28,27 @@ struct Image {
 };
 
 // 5-6-5 components: 5-bit values (green halved), and each channel in its own width.
-inline int R5(uint16_t p) { return p >> 11; }
-inline int G5(uint16_t p) { return (p >> 6) & 31; }
-inline int B5(uint16_t p) { return p & 31; }
-inline uint16_t Join5(int r, int g, int b) { return static_cast<uint16_t>(r << 11 | g << 6 | b); }
-inline int Own(uint16_t p, int c) { return c == 0 ? p >> 11 : c == 1 ? (p >> 5) & 63 : p & 31; }
-inline uint16_t JoinOwn(const int (&v)[3]) { return static_cast<uint16_t>(v[0] << 11 | v[1] << 5 | v[2]); }
-inline int Five(uint16_t p, int c) { return c == 0 ? R5(p) : c == 1 ? G5(p) : B5(p); }
+inline int R5(uint16_t p) {
+  return p >> 11;
+}
+inline int G5(uint16_t p) {
+  return (p >> 6) & 31;
+}
+inline int B5(uint16_t p) {
+  return p & 31;
+}
+inline uint16_t Join5(int r, int g, int b) {
+  return static_cast<uint16_t>(r << 11 | g << 6 | b);
+}
+inline int Own(uint16_t p, int c) {
+  return c == 0 ? p >> 11 : c == 1 ? (p >> 5) & 63 : p & 31;
+}
+inline uint16_t JoinOwn(const int (&v)[3]) {
+  return static_cast<uint16_t>(v[0] << 11 | v[1] << 5 | v[2]);
+}
+inline int Five(uint16_t p, int c) {
+  return c == 0 ? R5(p) : c == 1 ? G5(p) : B5(p);
+}
 
 // A picture of random pixels, about one in `zeros` of them 0.
 inline Image RandomImage(int w, int h, unsigned seed, int zeros = 5) {
@@ -59,8 +73,8 @@ class PixelTest : public DisplayTest {
     desc.dwSize = sizeof desc;
     ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
     for (int y = 0; y < image.height; ++y)
-      std::memcpy(static_cast<BYTE*>(desc.lpSurface) + y * desc.lPitch, &image.p[static_cast<size_t>(y) * image.width],
-                  image.width * 2);
+      std::memcpy(static_cast<BYTE*>(desc.lpSurface) + y * desc.lPitch,
+                  &image.p[static_cast<size_t>(y) * image.width], image.width * 2);
     surface->Unlock(nullptr);
   }
   static Image Read(IDirectDrawSurface7* surface) {
@@ -69,8 +83,8 @@ class PixelTest : public DisplayTest {
     EXPECT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
     Image image(desc.dwWidth, desc.dwHeight);
     for (int y = 0; y < image.height; ++y)
-      std::memcpy(&image.p[static_cast<size_t>(y) * image.width], static_cast<BYTE*>(desc.lpSurface) + y * desc.lPitch,
-                  image.width * 2);
+      std::memcpy(&image.p[static_cast<size_t>(y) * image.width],
+                  static_cast<BYTE*>(desc.lpSurface) + y * desc.lPitch, image.width * 2);
     surface->Unlock(nullptr);
     return image;
   }
@@ -90,7 +104,8 @@ class PixelTest : public DisplayTest {
       for (int x = 0; x < got.width; ++x)
         if (got.at(x, y) != want.at(x, y)) {
           char text[96];
-          std::snprintf(text, sizeof text, "(%d, %d): got %04X, want %04X", x, y, got.at(x, y), want.at(x, y));
+          std::snprintf(text, sizeof text, "(%d, %d): got %04X, want %04X", x, y, got.at(x, y),
+                        want.at(x, y));
           return text;
         }
     return "";
@@ -104,9 +119,10 @@ struct Area {
   int x = 0, y = 0, left = 0, top = 0, width = 0, height = 0;
   bool empty() const { return width <= 0 || height <= 0; }
 };
-inline Area Clipped(const int (&clip)[4], int x, int y, int left, int top, int right, int bottom, int sourceWidth,
-                    int sourceHeight) {
-  long long l = std::max(clip[0], 0), t = std::max(clip[1], 0), r = std::min(clip[2], W), b = std::min(clip[3], H);
+inline Area Clipped(const int (&clip)[4], int x, int y, int left, int top, int right, int bottom,
+                    int sourceWidth, int sourceHeight) {
+  long long l = std::max(clip[0], 0), t = std::max(clip[1], 0), r = std::min(clip[2], W),
+            b = std::min(clip[3], H);
   // Every drawn pixel: the intersection of the destination window and the rectangle moved to (x, y),
   // and of the source surface moved likewise.
   long long dl = std::max(l, static_cast<long long>(x)), dt = std::max(t, static_cast<long long>(y));
@@ -156,6 +172,8 @@ inline const std::vector<Placement>& Placements() {
   return all;
 }
 
-inline void SetClip(const int (&clip)[4]) { zoDraw::SetClip(clip[0], clip[1], clip[2], clip[3]); }
+inline void SetClip(const int (&clip)[4]) {
+  zoDraw::SetClip(clip[0], clip[1], clip[2], clip[3]);
+}
 
 }  // namespace pixels

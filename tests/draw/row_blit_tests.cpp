@@ -37,7 +37,9 @@ class RowBlits : public PixelTest {
       for (int k = left; k < right; ++k)
         if (!keyed || src.at(k, r) != 0) out.at(x + k - left, y + r - top) = src.at(k, r);
   }
-  static int Wave(double amplitude, long long k) { return static_cast<int>(amplitude * std::cos(k * TwoPi / 360.0)); }
+  static int Wave(double amplitude, long long k) {
+    return static_cast<int>(amplitude * std::cos(k * TwoPi / 360.0));
+  }
   Image source, solid, back;
   int index = 0, solidIndex = 0;
 };
@@ -66,7 +68,8 @@ TEST_F(RowBlits, AlternateRowsFlipTheirSignAndCarryItToTheNextCall) {
     SetBack(back);
     zoDraw::WaveRows(50, -5, 5.0f, 0, 0.0f, 1, index, 0, 0, 40, 29);
     Image want = back;
-    for (int r = 0; r < 29; ++r, sign = -sign) PutRef(want, source, 50 + sign * Wave(5, r), -5 + r, 0, r, 40, r + 1);
+    for (int r = 0; r < 29; ++r, sign = -sign)
+      PutRef(want, source, 50 + sign * Wave(5, r), -5 + r, 0, r, 40, r + 1);
     ASSERT_EQ(FirstDifference(Back(), want), "") << "call " << call;
   }
 }
@@ -119,7 +122,8 @@ TEST_F(RowBlits, PixelatedRowsRepeatInBandsAndStepOneIsAPlainCopy) {
     SetBack(back);
     zoDraw::PixelateRows(20, -3, step, index, 2, 1, 38, 30);
     Image want = back;
-    for (int i = 0; i < 29; ++i) PutRef(want, source, 20, -3 + i, 2, 1 + i / step * step, 38, 2 + i / step * step);
+    for (int i = 0; i < 29; ++i)
+      PutRef(want, source, 20, -3 + i, 2, 1 + i / step * step, 38, 2 + i / step * step);
     ASSERT_EQ(FirstDifference(Back(), want), "") << step;
   }
   Image copied = back;

@@ -16,8 +16,12 @@ class Wipes : public DisplayTest {
     zoDraw::SetClip(100, 100, 140, 120);
     zoSystem::FrameTime = 0.0f;
   }
-  static Rect Clip() { return {zoDraw::ClipRect[0], zoDraw::ClipRect[1], zoDraw::ClipRect[2], zoDraw::ClipRect[3]}; }
-  static Rect Saved() { return {zoDraw::SavedClip[0], zoDraw::SavedClip[1], zoDraw::SavedClip[2], zoDraw::SavedClip[3]}; }
+  static Rect Clip() {
+    return {zoDraw::ClipRect[0], zoDraw::ClipRect[1], zoDraw::ClipRect[2], zoDraw::ClipRect[3]};
+  }
+  static Rect Saved() {
+    return {zoDraw::SavedClip[0], zoDraw::SavedClip[1], zoDraw::SavedClip[2], zoDraw::SavedClip[3]};
+  }
   // Calls Wipe until the wipe stops; the number of calls that moved the window.
   static int RunToEnd() {
     int calls = 0;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -330,6 +331,33 @@ bool PreviewHost::DestroyPreview() {
 
 bool PreviewHost::DestroyEverything() {
   return process_.WriteLine("destroy") && process_.Wait(kPrompt) == Outcome::Exit(0);
+}
+
+SecondDisplay::SecondDisplay(const std::string& size) {
+  for (int n = 200; n < 300 && display_ == nullptr; ++n) {
+    struct stat st;
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n),
+                lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
+    name_ = ":" + std::to_string(n);
+    server_.emplace(
+        std::vector<std::string>{"Xvfb", name_, "-screen", "0", size + "x24", "-nolisten", "tcp"});
+    WaitFor(
+        [&] {
+          return server_->Wait(Ms(0)) == Outcome::StillRunning() &&
+                 (display_ = XOpenDisplay(name_.c_str())) != nullptr;
+        },
+        kStartUp);
+    if (display_ == nullptr) server_.reset();
+  }
+}
+
+SecondDisplay::~SecondDisplay() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+const char* SetMonitorsPath() {
+  return SET_MONITORS_PATH;
 }
 
 }  // namespace itest

@@ -113,10 +113,30 @@ bool Key(const std::string& keys);  // xdotool key syntax: "x", "alt+x", "Escape
 bool MoveTo(int x, int y);          // screen coordinates
 bool Click(int button);
 
+// --- A second X server ---------------------------------------------------------------------------
+// An Xvfb of our own on the first free display number from :200, with one screen of that size;
+// stopped when the object goes.
+class SecondDisplay {
+ public:
+  explicit SecondDisplay(const std::string& size = "800x600");
+  ~SecondDisplay();
+  SecondDisplay(const SecondDisplay&) = delete;
+  SecondDisplay& operator=(const SecondDisplay&) = delete;
+  // Null when no server came up.
+  ::Display* display() const { return display_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::optional<Process> server_;
+  std::string name_;
+  ::Display* display_ = nullptr;
+};
+
 // --- Helpers of this folder --------------------------------------------------------------------
 const char* PreviewHostPath();
 const char* SendClosePath();
 const char* XqueryPath();
+const char* SetMonitorsPath();
 
 // preview_host running as a child: the preview window to draw into and the window around it.
 class PreviewHost {

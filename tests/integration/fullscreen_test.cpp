@@ -39,6 +39,53 @@ TEST_F(FullScreenTest, OneWindowCoversTheScreen) {
   EXPECT_TRUE(program_->KeepsRunning(kGrace));
 }
 
+// The pointer is confined to the screen while the run lasts, and hidden for real: the server shows
+// no pointer picture at all, wherever the pointer is.
+TEST_F(FullScreenTest, ThePointerIsHidden) {
+  for (auto point : {points().CentreTop(), points().CentreLeft()}) {
+    ASSERT_TRUE(MoveTo(point));
+    EXPECT_TRUE(WaitFor([&] { return xw::VisibleCursorPixels(display()) == 0; }, kPrompt))
+        << xw::VisibleCursorPixels(display()) << " pixels of the pointer show at " << point.first << ", "
+        << point.second;
+  }
+  EXPECT_TRUE(program_->KeepsRunning(Ms(0)));
+}
+
+// Whether a grab of the pointer by another client would succeed now (none of ours holds it).
+bool PointerFree(::Display* display) {
+  int result = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync, None,
+                            None, CurrentTime);
+  if (result == GrabSuccess) XUngrabPointer(display, CurrentTime);
+  XSync(display, False);
+  return result == GrabSuccess;
+}
+
+// Another program taking the focus gets the display, as from a full-screen program on Windows:
+// the show's window goes out of sight and the pointer is free, while the show waits. Brought to
+// the front again (here by a second start) it is back, with the pointer kept on it.
+TEST_F(FullScreenTest, AnotherProgramTakingTheFocusGetsTheDisplay) {
+  EXPECT_TRUE(WaitFor([&] { return !PointerFree(display()); }, kPrompt))
+      << "the show does not hold the pointer";
+  PreviewHost other(200, 150);
+  ASSERT_TRUE(other.Ready());
+  Window otherTop = xw::TopLevelOf(display(), other.Preview());
+  Raise(display(), otherTop);
+  Focus(display(), otherTop);
+  EXPECT_TRUE(WaitFor([&] { return !xw::Viewable(display(), window_); }, kPrompt))
+      << "the show is still in sight";
+  EXPECT_TRUE(WaitFor([&] { return PointerFree(display()); }, kPrompt)) << "the pointer is still the show's";
+  EXPECT_EQ(program_->Wait(Ms(0)), Outcome::StillRunning());
+
+  Process& second = Start({"/s"});
+  EXPECT_EQ(second.Wait(kPrompt), Outcome::Exit(0));
+  EXPECT_TRUE(
+      WaitFor([&] { return xw::Viewable(display(), window_) && xw::HasFocus(display(), window_); }, kPrompt))
+      << "the show did not come back";
+  EXPECT_TRUE(WaitFor([&] { return !PointerFree(display()); }, kPrompt))
+      << "the pointer is not kept on the show";
+  EXPECT_EQ(program_->Wait(Ms(0)), Outcome::StillRunning());
+}
+
 // The screen's pixels: how many are lit, and a checksum that changes when the picture moves.
 struct ScreenPicture {
   long lit = 0;

@@ -268,6 +268,39 @@ TEST_F(LauncherTest, WithoutAWindowTheProgramRunsFullScreen) {
   }
 }
 
+// The settings a host's panel gives go to the program after its switch, the last of two opposite
+// ones winning; what is not given is left to the program's own settings file.
+TEST_F(LauncherTest, PassesTheSettingsOnToTheProgram) {
+  PreviewHost host(120, 90);
+  ASSERT_TRUE(host.Ready());
+  struct Case {
+    std::vector<std::string> args;
+    std::string words;
+  } cases[] = {
+      {{"-lights", "70", "-speed", "fast", "-no-logo", "-fps", "-flicker"},
+       "/lights:2 /speed:2 /logo:0 /fps:1 /flicker:1"},
+      {{"--lights", "30", "--speed", "slow", "--logo", "--no-fps", "--no-flicker"},
+       "/lights:0 /speed:0 /logo:1 /fps:0 /flicker:0"},
+      {{"-lights", "50", "-fps", "-no-fps", "-speed", "normal", "-no-logo", "-logo"},
+       "/lights:1 /speed:1 /logo:1 /fps:0"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    for (bool preview : {false, true}) {
+      std::vector<std::string> args = c.args;
+      if (preview) args.insert(args.begin(), {"-window-id", host.PreviewId()});
+      SCOPED_TRACE(::testing::PrintToString(args));
+      Process& launcher = Start(args);
+      std::optional<Report> report = ReadReport(launcher);
+      ASSERT_TRUE(report) << "instead of the stand-in's report: " << unexpected_;
+      std::string mode = preview ? "/p " + std::to_string(report->window) : "/s";
+      EXPECT_EQ(report->args, c.words.empty() ? mode : mode + " " + c.words);
+      ASSERT_TRUE(launcher.Signal(SIGTERM));
+      EXPECT_EQ(launcher.Wait(kPrompt), Outcome::Exit(SIGTERM));
+    }
+  }
+}
+
 // --- What it refuses ----------------------------------------------------------------------------
 
 TEST_F(LauncherTest, RefusesWhatIsNoWindowId) {
@@ -303,8 +336,11 @@ TEST_F(LauncherTest, RefusesAWindowThatDoesNotExist) {
 }
 
 TEST_F(LauncherTest, RefusesOtherCommandLines) {
-  const std::vector<std::string> lines[] = {{"-window"},    {"/s"},        {"/p", "1234"},
-                                            {"-window-id"}, {"--program"}, {"-root", "extra"}};
+  const std::vector<std::string> lines[] = {{"-window"},       {"/s"},
+                                            {"/p", "1234"},    {"-window-id"},
+                                            {"--program"},     {"-root", "extra"},
+                                            {"-lights", "40"}, {"-speed", "quick"},
+                                            {"-lights"},       {"-nologo"}};
   for (const std::vector<std::string>& args : lines) {
     SCOPED_TRACE(args.front());
     Process& launcher = Start(args);

@@ -1,5 +1,8 @@
 // lifecycle_test.cpp -- a second start, stop signals, and preview switches that name no window.
+#include <sys/stat.h>
+
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -118,6 +121,25 @@ TEST_F(LifecycleTest, PreviewOfANumberNamingNoWindowEndsAtOnce) {
   ASSERT_TRUE(program.Started()) << program.Error();
   EXPECT_EQ(program.Wait(kPrompt), Outcome::Exit(0));
   EXPECT_TRUE(watch.Shown().empty()) << "a window was shown";
+}
+
+// FIFOs named like the settings file and a picture beside the program (a copy of it in a folder
+// of its own) would block an open forever: they are no files, and the show runs as without them.
+TEST_F(LifecycleTest, FifosBesideTheProgramNeitherHangItNorStopIt) {
+  char pattern[] = "/tmp/zo-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  std::filesystem::copy_file(PROGRAM_PATH, folder / "quillamorvestane");
+  for (const char* name : {"Quillamo.dat", "IDB_BITMAP1"})
+    ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
+  {
+    Process program({(folder / "quillamorvestane").string(), "/s"}, Process::Options{{"ZO_HOST=x11"}});
+    ASSERT_TRUE(program.Started()) << program.Error();
+    EXPECT_NE(ProgramWindow(), None);
+    ASSERT_TRUE(program.Signal(SIGTERM));
+    EXPECT_EQ(program.Wait(kPrompt), Outcome::Exit(0));
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // preview_test.cpp -- the preview inside a host's window: where it sits and what ends it.
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "program.h"
 
@@ -83,6 +84,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](PreviewHost& h) { return h.DestroyPreview(); }},
                       HostAction{"ClosesItsWindow", [](PreviewHost& h) { return h.DestroyEverything(); }}),
     [](const ::testing::TestParamInfo<HostAction>& info) { return std::string(info.param.name); });
+
+// In a 16:9 host window the 4:3 picture keeps its shape: 240 x 180 in the middle, black bars of 40
+// beside it.
+TEST_F(ProgramTest, APreviewInAWideWindowIsPillarboxed) {
+  PreviewHost host(320, 180);
+  ASSERT_TRUE(host.Ready());
+  Process& program = Start({"/p", host.PreviewId()});
+  Window window = ProgramWindow();
+  ASSERT_NE(window, None);
+  EXPECT_TRUE(WaitFor([&] { return xw::LitPixels(display(), window, 40, 0, 240, 180) > 0; }, kStartUp))
+      << "no lights";
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(xw::LitPixels(display(), window, 0, 0, 40, 180), 0) << "the left bar is not black";
+    EXPECT_EQ(xw::LitPixels(display(), window, 280, 0, 40, 180), 0) << "the right bar is not black";
+    std::this_thread::sleep_for(Ms(100));
+  }
+  EXPECT_EQ(program.Wait(Ms(0)), Outcome::StillRunning());
+}
 
 }  // namespace
 }  // namespace itest

@@ -6,12 +6,24 @@
 namespace itest {
 
 Process& ProgramTest::Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  Process::Options options;
+  options.env = env;
+  return Launch(args, options);
+}
+
+Process& ProgramTest::StartReading(const std::vector<std::string>& args, std::vector<std::string> env) {
+  Process::Options options;
+  options.env = std::move(env);
+  options.pipeStdout = true;
+  options.stderrToStdout = true;
+  return Launch(args, options);
+}
+
+Process& ProgramTest::Launch(const std::vector<std::string>& args, Process::Options options) {
   std::vector<std::string> argv = {PROGRAM_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  Process::Options options;
   // The x11 host, whatever the caller's environment chose for the unit tests.
-  options.env = {"ZO_HOST=x11"};
-  options.env.insert(options.env.end(), env.begin(), env.end());
+  options.env.insert(options.env.begin(), "ZO_HOST=x11");
   started_.push_back(std::make_unique<Process>(argv, options));
   return *started_.back();
 }

@@ -42,11 +42,14 @@ class ProgramTest : public DisplayTest {
   // environment (as Process::Options::env). The test owns it until it ends; one still running at
   // the end of the test is asked to stop with SIGTERM.
   Process& Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  // The same with its standard error (and output) readable through ReadLine.
+  Process& StartReading(const std::vector<std::string>& args, std::vector<std::string> env = {});
   // The program's window once it is shown; None when none came.
   Window ProgramWindow() { return WaitForWindow(display(), kClassName, kWindowTitle, kStartUp); }
   Points points() const { return Points(ScreenWidth(), ScreenHeight()); }
 
  private:
+  Process& Launch(const std::vector<std::string>& args, Process::Options options);
   std::vector<std::unique_ptr<Process>> started_;
 };
 

@@ -1,7 +1,7 @@
 // saver_standin.cpp -- stands in for the program in the launcher's tests: says how it was started
 // and which window it would draw in, then runs like the saver until a signal or its window's end.
 //
-//   saver_standin /p WINDOW_ID | /s | ...
+//   saver_standin /p WINDOW_ID [WORD...] | /s [WORD...] | ...
 //
 // Prints, one a line: "pid PID", "args ARG1 ARG2 ..." and, for /p, "window ID first FIRST WIDTH
 // HEIGHT": FIRST is the top window among ID and its siblings (what GetWindow (ID, GW_HWNDFIRST)
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
   xw::Connection x;
   Window watched = None;
-  if (argc == 3 && std::strcmp(argv[1], "/p") == 0 && x.Opened()) {
+  if (argc >= 3 && std::strcmp(argv[1], "/p") == 0 && x.Opened()) {
     watched = Report(x.display(), argv[2]);
     if (watched != None && std::getenv("STANDIN_IGNORE_WINDOW") == nullptr) {
       XSelectInput(x.display(), watched, StructureNotifyMask);

@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cctype>
 #include <cerrno>
@@ -213,6 +214,30 @@ bool OnTop(::Display* display, Window window) {
   std::vector<Window> stack = ViewableTopLevels(display);
   Window top = TopLevelOf(display, window);
   return top != None && !stack.empty() && stack.back() == top;
+}
+
+int VisibleCursorPixels(::Display* display) {
+  int event = 0, error = 0;
+  if (!XFixesQueryExtension(display, &event, &error)) return -1;
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (image == nullptr) return -1;
+  int visible = 0;
+  for (int i = 0; i < image->width * image->height; ++i)
+    if ((image->pixels[i] >> 24) != 0) ++visible;
+  XFree(image);
+  return visible;
+}
+
+long LitPixels(::Display* display, Window window, int x, int y, int width, int height) {
+  XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  long lit = 0;
+  for (int row = 0; row < height; row += 2)
+    for (int column = 0; column < width; column += 2)
+      if ((XGetPixel(image, column, row) & 0xFFFFFF) != 0) ++lit;
+  XDestroyImage(image);
+  return lit;
 }
 
 }  // namespace xw

@@ -70,4 +70,12 @@ std::vector<Window> ViewableTopLevels(::Display* display);
 // The window's top-level is the highest viewable one.
 bool OnTop(::Display* display, Window window);
 
+// Pixels of the pointer's picture as the server shows it now (XFixes) that are not fully
+// transparent; -1 when the server cannot tell.
+int VisibleCursorPixels(::Display* display);
+
+// Pixels of the window's rectangle (in its coordinates) that are not black, every second row and
+// column; -1 when it cannot be read.
+long LitPixels(::Display* display, Window window, int x, int y, int width, int height);
+
 }  // namespace xw

@@ -7,11 +7,15 @@
 //                                               instance, title, focused, on_top, takes_close
 //   xquery focus                                the focus window (0 none, 1 pointer root)
 //   xquery stack                                viewable top-level windows, bottom to top
+//   xquery cursor                               pixels of the pointer's picture that show
+//   xquery lit X Y WIDTH HEIGHT                 pixels of the screen's rectangle that are not
+//                                               black (every second row and column)
 //
 // Exits 0 on an answer, 1 when find finds nothing or info's window does not exist, 2 on bad use.
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,7 +28,9 @@ int Usage() {
                "usage: xquery find [--class NAME] [--title TEXT]\n"
                "       xquery info WINDOW_ID\n"
                "       xquery focus\n"
-               "       xquery stack\n");
+               "       xquery stack\n"
+               "       xquery cursor\n"
+               "       xquery lit X Y WIDTH HEIGHT\n");
   return 2;
 }
 
@@ -68,7 +74,9 @@ int Info(::Display* display, const char* id) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
-  if (command != "find" && command != "info" && command != "focus" && command != "stack") return Usage();
+  if (command != "find" && command != "info" && command != "focus" && command != "stack" &&
+      command != "cursor" && command != "lit")
+    return Usage();
   xw::Connection x;
   if (!x.Opened()) {
     std::fprintf(stderr, "xquery: cannot open the display\n");
@@ -78,6 +86,25 @@ int main(int argc, char** argv) {
   if (command == "info" && argc == 3) return Info(x.display(), argv[2]);
   if (command == "focus" && argc == 2) {
     std::printf("%lu\n", xw::FocusWindow(x.display()));
+    return 0;
+  }
+  if (command == "cursor" && argc == 2) {
+    int visible = xw::VisibleCursorPixels(x.display());
+    if (visible < 0) {
+      std::fprintf(stderr, "xquery: the server has no XFixes\n");
+      return 1;
+    }
+    std::printf("%d\n", visible);
+    return 0;
+  }
+  if (command == "lit" && argc == 6) {
+    long lit = xw::LitPixels(x.display(), x.Root(), std::atoi(argv[2]), std::atoi(argv[3]),
+                             std::atoi(argv[4]), std::atoi(argv[5]));
+    if (lit < 0) {
+      std::fprintf(stderr, "xquery: cannot read that rectangle\n");
+      return 1;
+    }
+    std::printf("%ld\n", lit);
     return 0;
   }
   if (command == "stack" && argc == 2) {

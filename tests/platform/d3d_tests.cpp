@@ -373,6 +373,10 @@ TEST_F(Direct3DTest, CreateDeviceRefusesSurfacesItCannotDrawInto) {
   EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, plain, &device), DDERR_INVALIDCAPS);
   EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, alpha, &device), DDERR_INVALIDPIXELFORMAT);
   EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DHALDevice, alpha, &device), D3DERR_INVALID_DEVICE);
+  // The ramp device of older versions can be named but is not there.
+  IDirectDrawSurface7* target = Make(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, kSize, kSize, k565);
+  EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DRampDevice, target, &device), D3DERR_INVALID_DEVICE);
+  EXPECT_FALSE(IID_IDirect3DRampDevice == IID_IDirect3DRGBDevice);
   EXPECT_EQ(device, nullptr);
 }
 

@@ -5,10 +5,12 @@
 
 #include "ddraw/blit.h"
 #include "ddraw/frame.h"
+#include "host/headless/picture.h"
 #include "testing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -444,7 +446,8 @@ TEST_F(DirectDrawTest, LockGivesPitchAndRectangleAddress) {
   whole.dwSize = sizeof(whole);
   ASSERT_EQ(s->Lock(nullptr, &whole, DDLOCK_WAIT, nullptr), DD_OK);
   EXPECT_EQ(whole.lPitch, 8);
-  EXPECT_TRUE(whole.dwFlags & DDSD_LPSURFACE);
+  // The description says what the surface is; the memory address is not one of its flags.
+  EXPECT_EQ(whole.dwFlags, DWORD{DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT});
   ASSERT_EQ(s->Unlock(nullptr), DD_OK);
 
   RECT r{1, 2, 3, 4};
@@ -454,13 +457,97 @@ TEST_F(DirectDrawTest, LockGivesPitchAndRectangleAddress) {
   EXPECT_EQ(static_cast<uint8_t*>(part.lpSurface) - static_cast<uint8_t*>(whole.lpSurface), 2 * 8 + 1 * 2);
   ASSERT_EQ(s->Unlock(&r), DD_OK);
 
-  for (RECT bad : {RECT{0, 0, 4, 1}, RECT{-1, 0, 1, 1}, RECT{2, 0, 1, 1}, RECT{0, 0, 0, 0}}) {
+  for (RECT bad : {RECT{0, 0, 4, 1}, RECT{-1, 0, 1, 1}, RECT{2, 0, 1, 1}, RECT{0, 2, 1, 1}, RECT{0, 4, 1, 5}}) {
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof(desc);
     EXPECT_EQ(s->Lock(&bad, &desc, DDLOCK_WAIT, nullptr), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(desc.lpSurface, nullptr);
+  }
+  // Empty rectangles lock at their corner.
+  for (RECT empty : {RECT{0, 0, 0, 0}, RECT{1, 2, 1, 4}, RECT{0, 3, 3, 3}, RECT{3, 4, 3, 4}}) {
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof(desc);
+    ASSERT_EQ(s->Lock(&empty, &desc, DDLOCK_WAIT, nullptr), DD_OK) << empty.left << "," << empty.top;
+    EXPECT_EQ(static_cast<uint8_t*>(desc.lpSurface) - static_cast<uint8_t*>(whole.lpSurface),
+              empty.top * 8 + empty.left * 2);
+    ASSERT_EQ(s->Unlock(&empty), DD_OK);
   }
   DDSURFACEDESC2 unsized{};
   EXPECT_EQ(s->Lock(nullptr, &unsized, 0, nullptr), DDERR_INVALIDPARAMS);
+}
+
+// What GetSurfaceDesc and Lock describe makes another surface of the same size, format, caps and
+// keys: their pitch comes without memory and is ignored.
+TEST_F(DirectDrawTest, DescriptionsReadBackMakeAnotherSurfaceLikeIt) {
+  IDirectDrawSurface7* plain = Plain(5, 3);
+  IDirectDrawSurface7* wide = Plain(7, 2, k8888, DDSCAPS_VIDEOMEMORY);
+  Key(wide, 0x123456);
+  DDSURFACEDESC2 texture{};
+  texture.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_TEXTURESTAGE;
+  texture.dwWidth = 8;
+  texture.dwHeight = 4;
+  texture.dwTextureStage = 1;
+  texture.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
+  IDirectDrawSurface7* stage = nullptr;
+  ASSERT_EQ(Make(texture, &stage), DD_OK);
+  for (IDirectDrawSurface7* original : {plain, wide, stage}) {
+    DDSURFACEDESC2 described{};
+    described.dwSize = sizeof(described);
+    ASSERT_EQ(original->GetSurfaceDesc(&described), DD_OK);
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof(locked);
+    ASSERT_EQ(original->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    ASSERT_EQ(original->Unlock(nullptr), DD_OK);
+    for (const DDSURFACEDESC2& desc : {described, locked}) {
+      ASSERT_TRUE(desc.dwFlags & DDSD_PITCH);
+      IDirectDrawSurface7* copy = nullptr;
+      ASSERT_EQ(Make(desc, &copy), DD_OK) << desc.dwWidth;
+      DDSURFACEDESC2 got{};
+      got.dwSize = sizeof(got);
+      ASSERT_EQ(copy->GetSurfaceDesc(&got), DD_OK);
+      EXPECT_EQ(got.dwFlags, described.dwFlags) << desc.dwWidth;
+      EXPECT_EQ(got.dwWidth, described.dwWidth);
+      EXPECT_EQ(got.dwHeight, described.dwHeight);
+      EXPECT_EQ(got.lPitch, described.lPitch);
+      EXPECT_EQ(got.dwTextureStage, described.dwTextureStage);
+      EXPECT_EQ(got.ddckCKSrcBlt.dwColorSpaceLowValue, described.ddckCKSrcBlt.dwColorSpaceLowValue);
+      EXPECT_EQ(std::memcmp(&got.ddsCaps, &described.ddsCaps, sizeof(DDSCAPS2)), 0) << desc.dwWidth;
+      EXPECT_EQ(std::memcmp(&got.ddpfPixelFormat, &described.ddpfPixelFormat, sizeof(DDPIXELFORMAT)), 0);
+    }
+  }
+  // A format whose own size was left 0 is taken for what its masks say.
+  DDPIXELFORMAT unsized = k8888;
+  unsized.dwSize = 0;
+  IDirectDrawSurface7* made = Plain(2, 2, unsized);
+  ASSERT_NE(made, nullptr);
+  DDPIXELFORMAT got{};
+  got.dwSize = sizeof(got);
+  ASSERT_EQ(made->GetPixelFormat(&got), DD_OK);
+  EXPECT_EQ(std::memcmp(&got, &k8888, sizeof(k8888)), 0);
+  // Memory of the caller's own is still not taken.
+  DDSURFACEDESC2 given{};
+  given.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_LPSURFACE;
+  given.dwWidth = given.dwHeight = 2;
+  given.lPitch = 8;
+  given.lpSurface = &given;
+  given.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  IDirectDrawSurface7* refused = nullptr;
+  EXPECT_EQ(Make(given, &refused), DDERR_UNSUPPORTED);
+}
+
+// A failed lock hands out no memory, whatever made it fail.
+TEST_F(DirectDrawTest, AFailedLockNullsTheSurfacePointer) {
+  IDirectDrawSurface7* s = Plain(4, 4);
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof(desc);
+  desc.lpSurface = &desc;
+  testing::FailDirectDrawCall("IDirectDrawSurface7::Lock", 1, DDERR_GENERIC);
+  EXPECT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_GENERIC);
+  EXPECT_EQ(desc.lpSurface, nullptr);
+  desc.lpSurface = &desc;
+  testing::LoseAllSurfaces();
+  EXPECT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
+  EXPECT_EQ(desc.lpSurface, nullptr);
 }
 
 TEST_F(DirectDrawTest, ALockedSurfaceIsBusy) {
@@ -471,7 +558,9 @@ TEST_F(DirectDrawTest, ALockedSurfaceIsBusy) {
   ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
   DDSURFACEDESC2 again{};
   again.dwSize = sizeof(again);
+  again.lpSurface = &again;
   EXPECT_EQ(s->Lock(nullptr, &again, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+  EXPECT_EQ(again.lpSurface, nullptr);
   EXPECT_EQ(Fill(s, 0), DDERR_SURFACEBUSY);
   EXPECT_EQ(s->BltFast(0, 0, other, nullptr, DDBLTFAST_WAIT), DDERR_SURFACEBUSY);
   EXPECT_EQ(other->BltFast(0, 0, s, nullptr, DDBLTFAST_WAIT), DDERR_SURFACEBUSY);
@@ -557,7 +646,7 @@ TEST_F(DirectDrawTest, BltRefusesRectanglesOutsideItsSurfaces) {
     EXPECT_EQ(dst->Blt(&whole, src, &bad, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
   }
   EXPECT_EQ(dst->Blt(nullptr, nullptr, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDPARAMS);
-  EXPECT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_ROP, nullptr), DDERR_UNSUPPORTED);
+  EXPECT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_ZBUFFER, nullptr), DDERR_UNSUPPORTED);
 }
 
 TEST_F(DirectDrawTest, StretchBltPicksNearestPixels) {
@@ -594,6 +683,96 @@ TEST_F(DirectDrawTest, KeyedBltSkipsTheKeyColour) {
   // Without DDBLT_KEYSRC the key is not used.
   ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
   EXPECT_EQ(Pixels(dst), (std::vector<uint32_t>{0xF81F, 0x07E0, 0xF81F}));
+}
+
+// The destination key picks where the source goes; the source key, given too, what of it.
+TEST_F(DirectDrawTest, DestinationKeysLetTheSourceOnlyOntoTheKeyColour) {
+  DDCAPS hel{};
+  hel.dwSize = sizeof(hel);
+  ASSERT_EQ(dd->GetCaps(nullptr, &hel), DD_OK);
+  EXPECT_TRUE(hel.dwCKeyCaps & DDCKEYCAPS_DESTBLT);
+  const DWORD k = 0x0010;
+  IDirectDrawSurface7* src = Plain(4, 1);
+  Paint(src, {7, 8, 9, 6});
+  IDirectDrawSurface7* dst = Plain(4, 1);
+  const std::vector<uint32_t> painted{k, 1, k, 2};
+  Paint(dst, painted);
+  EXPECT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_KEYDEST | DDBLT_WAIT, nullptr), DDERR_NOCOLORKEY);
+  EXPECT_EQ(dst->BltFast(0, 0, src, nullptr, DDBLTFAST_DESTCOLORKEY), DDERR_NOCOLORKEY);
+  DDCOLORKEY key{k, k};
+  ASSERT_EQ(dst->SetColorKey(DDCKEY_DESTBLT, &key), DD_OK);
+  Key(src, 9);
+  DDBLTFX fx{};
+  fx.dwSize = sizeof(fx);
+  fx.ddckDestColorkey = DDCOLORKEY{1, 1};
+  struct Case {
+    const char* what;
+    DWORD flags;
+    std::vector<uint32_t> expected;
+  } cases[] = {
+      {"dest key", DDBLT_KEYDEST, {7, 1, 9, 2}},
+      {"dest override", DDBLT_KEYDESTOVERRIDE, {k, 8, k, 2}},
+      {"dest and source keys", DDBLT_KEYDEST | DDBLT_KEYSRC, {7, 1, k, 2}},
+  };
+  for (const Case& c : cases) {
+    Paint(dst, painted);
+    ASSERT_EQ(dst->Blt(nullptr, src, nullptr, c.flags | DDBLT_WAIT, &fx), DD_OK) << c.what;
+    EXPECT_EQ(Pixels(dst), c.expected) << c.what;
+  }
+  Paint(dst, painted);
+  ASSERT_EQ(dst->BltFast(0, 0, src, nullptr, DDBLTFAST_DESTCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+  EXPECT_EQ(Pixels(dst), (std::vector<uint32_t>{7, 1, 9, 2}));
+  // A stretch: each destination pixel of the key colour takes its nearest source pixel.
+  Paint(dst, painted);
+  RECT half{0, 0, 2, 1};
+  ASSERT_EQ(dst->Blt(nullptr, src, &half, DDBLT_KEYDEST | DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(Pixels(dst), (std::vector<uint32_t>{7, 1, 8, 2}));
+  EXPECT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_KEYDEST | DDBLT_KEYDESTOVERRIDE | DDBLT_WAIT, &fx),
+            DDERR_INVALIDPARAMS);
+}
+
+// Raster operations: the copy, and black and white as fills; the rest need hardware.
+TEST_F(DirectDrawTest, RasterOperationsCopyBlackenOrWhitenAndTheRestNeedHardware) {
+  DDCAPS hel{};
+  hel.dwSize = sizeof(hel);
+  ASSERT_EQ(dd->GetCaps(nullptr, &hel), DD_OK);
+  const auto listed = [&](DWORD rop) {
+    const DWORD index = rop >> 16 & 0xFF;
+    return (hel.dwRops[index / 32] >> (index % 32) & 1) != 0;
+  };
+  EXPECT_TRUE(listed(SRCCOPY));
+  EXPECT_TRUE(listed(BLACKNESS));
+  EXPECT_TRUE(listed(WHITENESS));
+  EXPECT_FALSE(listed(SRCPAINT));
+  EXPECT_FALSE(listed(DSTINVERT));
+
+  IDirectDrawSurface7* src = Plain(2, 2);
+  Paint(src, {1, 2, 3, 4});
+  IDirectDrawSurface7* dst = Plain(2, 2);
+  IDirectDrawSurface7* wide = Plain(2, 1, k8888);
+  struct Case {
+    IDirectDrawSurface7* target;
+    DWORD rop;
+    IDirectDrawSurface7* source;
+    HRESULT result;
+    std::vector<uint32_t> expected;
+  } cases[] = {
+      {dst, SRCCOPY, src, DD_OK, {1, 2, 3, 4}},
+      {dst, BLACKNESS, nullptr, DD_OK, {0, 0, 0, 0}},
+      {dst, WHITENESS, src, DD_OK, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}},
+      {wide, WHITENESS, nullptr, DD_OK, {0xFFFFFFFF, 0xFFFFFFFF}},
+      {dst, SRCPAINT, src, DDERR_NORASTEROPHW, {5, 5, 5, 5}},
+      {dst, DSTINVERT, nullptr, DDERR_NORASTEROPHW, {5, 5, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Fill(c.target, 5), DD_OK);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    fx.dwROP = c.rop;
+    EXPECT_EQ(c.target->Blt(nullptr, c.source, nullptr, DDBLT_ROP | DDBLT_WAIT, &fx), c.result) << std::hex << c.rop;
+    EXPECT_EQ(Pixels(c.target), c.expected) << std::hex << c.rop;
+  }
+  EXPECT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_ROP | DDBLT_WAIT, nullptr), DDERR_INVALIDPARAMS);
 }
 
 TEST_F(DirectDrawTest, CopiesConvertBetweenFormats) {
@@ -642,6 +821,138 @@ TEST_F(DirectDrawTest, ClipperBindsAWindowAndBltFastRefusesIt) {
   EXPECT_EQ(clipper->Release(), 1u);  // the primary surface holds it
 }
 
+// A clip list of these rectangles, as SetClipList takes it and GetClipList gives it.
+std::vector<char> ClipList(const std::vector<RECT>& rects) {
+  std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+  RGNDATA* region = reinterpret_cast<RGNDATA*>(data.data());
+  region->rdh.dwSize = sizeof(RGNDATAHEADER);
+  region->rdh.iType = RDH_RECTANGLES;
+  region->rdh.nCount = static_cast<DWORD>(rects.size());
+  region->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  if (!rects.empty()) std::memcpy(region->Buffer, rects.data(), rects.size() * sizeof(RECT));
+  return data;
+}
+
+std::vector<RECT> RectsOf(const std::vector<char>& data) {
+  const RGNDATA* region = reinterpret_cast<const RGNDATA*>(data.data());
+  std::vector<RECT> rects(region->rdh.nCount);
+  if (!rects.empty()) std::memcpy(rects.data(), region->Buffer, rects.size() * sizeof(RECT));
+  return rects;
+}
+
+bool Same(const RECT& a, const RECT& b) {
+  return std::memcmp(&a, &b, sizeof(RECT)) == 0;
+}
+
+// The list given back, whole or inside a rectangle, and sized as GetClipList sizes it.
+TEST_F(DirectDrawTest, ClipListsAreKeptAndGivenBack) {
+  IDirectDrawClipper* clipper = nullptr;
+  ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+  DWORD size = 0;
+  EXPECT_EQ(clipper->GetClipList(nullptr, nullptr, &size), DDERR_NOCLIPLIST);
+  std::vector<char> list = ClipList({{0, 0, 2, 2}, {3, 1, 5, 3}, {4, 0, 4, 2}});
+  EXPECT_EQ(clipper->SetClipList(reinterpret_cast<RGNDATA*>(list.data()), 1), DDERR_INVALIDPARAMS);
+  ASSERT_EQ(clipper->SetClipList(reinterpret_cast<RGNDATA*>(list.data()), 0), DD_OK);
+  ASSERT_EQ(clipper->GetClipList(nullptr, nullptr, &size), DD_OK);
+  EXPECT_EQ(size, sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));  // the empty rectangle is dropped
+  std::vector<char> got(size);
+  DWORD small = size - 1;
+  EXPECT_EQ(clipper->GetClipList(nullptr, reinterpret_cast<RGNDATA*>(got.data()), &small), DDERR_REGIONTOOSMALL);
+  ASSERT_EQ(clipper->GetClipList(nullptr, reinterpret_cast<RGNDATA*>(got.data()), &size), DD_OK);
+  const RGNDATA* region = reinterpret_cast<const RGNDATA*>(got.data());
+  EXPECT_EQ(region->rdh.iType, DWORD{RDH_RECTANGLES});
+  EXPECT_TRUE(Same(region->rdh.rcBound, RECT{0, 0, 5, 3}));
+  std::vector<RECT> rects = RectsOf(got);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_TRUE(Same(rects[0], RECT{0, 0, 2, 2}));
+  EXPECT_TRUE(Same(rects[1], RECT{3, 1, 5, 3}));
+  RECT within{1, 1, 4, 4};
+  ASSERT_EQ(clipper->GetClipList(&within, reinterpret_cast<RGNDATA*>(got.data()), &size), DD_OK);
+  rects = RectsOf(got);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_TRUE(Same(rects[0], RECT{1, 1, 2, 2}));
+  EXPECT_TRUE(Same(rects[1], RECT{3, 1, 4, 3}));
+  // A window takes the list's place; a window clipper takes no list.
+  ASSERT_EQ(clipper->SetHWnd(0, kWindow), DD_OK);
+  EXPECT_EQ(clipper->SetClipList(reinterpret_cast<RGNDATA*>(list.data()), 0), DDERR_CLIPPERISUSINGHWND);
+  ASSERT_EQ(clipper->SetHWnd(0, nullptr), DD_OK);
+  EXPECT_EQ(clipper->GetClipList(nullptr, nullptr, &size), DDERR_NOCLIPLIST);
+  clipper->Release();
+}
+
+// Fills and copies, stretched ones too, write only inside the list's rectangles.
+TEST_F(DirectDrawTest, ClipListsLimitFillsAndCopiesToTheirRectangles) {
+  IDirectDrawSurface7* dst = Plain(6, 4);
+  IDirectDrawSurface7* src = Plain(3, 2);
+  Paint(src, {10, 11, 12, 13, 14, 15});
+  IDirectDrawClipper* clipper = nullptr;
+  ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+  const std::vector<RECT> rects = {{0, 0, 2, 2}, {3, 1, 5, 3}};
+  std::vector<char> list = ClipList(rects);
+  ASSERT_EQ(clipper->SetClipList(reinterpret_cast<RGNDATA*>(list.data()), 0), DD_OK);
+  const auto inside = [&](int x, int y) {
+    for (const RECT& r : rects)
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+  };
+  ASSERT_EQ(Fill(dst, 0), DD_OK);
+  ASSERT_EQ(dst->SetClipper(clipper), DD_OK);
+  ASSERT_EQ(Fill(dst, 1), DD_OK);
+  std::vector<uint32_t> pixels = Pixels(dst);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(pixels[y * 6 + x], inside(x, y) ? 1u : 0u) << x << "," << y;
+  // Twice the source's size: each destination pixel takes source pixel (x / 2, y / 2).
+  ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  pixels = Pixels(dst);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(pixels[y * 6 + x], inside(x, y) ? 10u + (y / 2) * 3 + x / 2 : 0u) << x << "," << y;
+  // A clipper lets the rectangle reach past the surface: what lies outside every piece is dropped.
+  RECT beyond{-2, -2, 8, 6};
+  EXPECT_EQ(Fill(dst, 2, &beyond), DD_OK);
+  ASSERT_EQ(clipper->SetClipList(nullptr, 0), DD_OK);
+  EXPECT_EQ(Fill(dst, 3), DDERR_NOCLIPLIST);
+  EXPECT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DDERR_NOCLIPLIST);
+  ASSERT_EQ(dst->SetClipper(nullptr), DD_OK);
+  pixels = Pixels(dst);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(pixels[y * 6 + x], inside(x, y) ? 2u : 0u) << x << "," << y;
+  clipper->Release();
+}
+
+// A window clipper gives the part of the window's client area on the screen.
+TEST_F(DirectDrawTest, AWindowClipperGivesTheVisiblePartOfItsClientArea) {
+  testing::SetScreenSize(1024, 768);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "ClipTest";
+  RegisterClassA(&wc);
+  HWND window = CreateWindowExA(0, "ClipTest", "clip", WS_POPUP, 100, 50, 200, 100, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOW);
+  IDirectDrawClipper* clipper = nullptr;
+  ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+  ASSERT_EQ(clipper->SetHWnd(0, window), DD_OK);
+  struct Case {
+    int x, y;
+    RECT visible;
+  } cases[] = {{100, 50, {100, 50, 300, 150}}, {-50, 700, {0, 700, 150, 768}}};
+  for (const Case& c : cases) {
+    MoveWindow(window, c.x, c.y, 200, 100, FALSE);
+    DWORD size = 0;
+    ASSERT_EQ(clipper->GetClipList(nullptr, nullptr, &size), DD_OK);
+    std::vector<char> got(size);
+    ASSERT_EQ(clipper->GetClipList(nullptr, reinterpret_cast<RGNDATA*>(got.data()), &size), DD_OK);
+    std::vector<RECT> rects = RectsOf(got);
+    ASSERT_EQ(rects.size(), 1u) << c.x;
+    EXPECT_TRUE(Same(rects[0], c.visible)) << rects[0].left << "," << rects[0].top << "," << rects[0].right << ","
+                                           << rects[0].bottom;
+  }
+  clipper->Release();
+  DestroyWindow(window);
+}
+
 TEST(DirectDrawClip, WindowAreaLimitsTheDestinationAndMovesTheSource) {
   struct Case {
     RECT dst, src, bounds;
@@ -668,6 +979,82 @@ TEST(DirectDrawClip, WindowAreaLimitsTheDestinationAndMovesTheSource) {
     EXPECT_EQ(std::memcmp(&dst, &c.clippedDst, sizeof(RECT)), 0) << dst.left << "," << dst.top;
     EXPECT_EQ(std::memcmp(&src, &c.clippedSrc, sizeof(RECT)), 0) << src.left << "," << src.top;
   }
+}
+
+// --- Enumeration of surfaces ------------------------------------------------------------------
+
+HRESULT WINAPI CollectSurface(LPDIRECTDRAWSURFACE7 surface, LPDDSURFACEDESC2 desc, LPVOID context) {
+  auto* seen = static_cast<std::vector<std::pair<IDirectDrawSurface7*, DWORD>>*>(context);
+  seen->emplace_back(surface, desc->dwWidth);
+  surface->Release();
+  return seen->size() < 10 ? DDENUMRET_OK : DDENUMRET_CANCEL;
+}
+
+TEST_F(DirectDrawTest, EnumSurfacesListsTheSurfacesThatMatchOrNot) {
+  IDirectDrawSurface7* a = Plain(4, 2);
+  IDirectDrawSurface7* b = Plain(4, 3, k8888);
+  IDirectDrawSurface7* c = Plain(5, 2, k565, DDSCAPS_VIDEOMEMORY);
+  using Seen = std::vector<std::pair<IDirectDrawSurface7*, DWORD>>;
+  const auto enumerate = [&](DWORD flags, DDSURFACEDESC2* desc) {
+    Seen seen;
+    EXPECT_EQ(dd->EnumSurfaces(flags, desc, &seen, CollectSurface), DD_OK) << std::hex << flags;
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  const auto sorted = [](Seen seen) {
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_ALL, nullptr), sorted({{a, 4}, {b, 4}, {c, 5}}));
+  DDSURFACEDESC2 wide{};
+  wide.dwSize = sizeof(wide);
+  wide.dwFlags = DDSD_WIDTH;
+  wide.dwWidth = 4;
+  EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_MATCH, &wide), sorted({{a, 4}, {b, 4}}));
+  EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_NOMATCH, &wide), sorted({{c, 5}}));
+  DDSURFACEDESC2 format{};
+  format.dwSize = sizeof(format);
+  format.dwFlags = DDSD_PIXELFORMAT | DDSD_CAPS;
+  format.ddpfPixelFormat = k8888;
+  format.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_MATCH, &format), sorted({{b, 4}}));
+  DDSURFACEDESC2 video{};
+  video.dwSize = sizeof(video);
+  video.dwFlags = DDSD_CAPS;
+  video.ddsCaps.dwCaps = DDSCAPS_VIDEOMEMORY;
+  EXPECT_EQ(enumerate(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_MATCH, &video), sorted({{c, 5}}));
+  // Each enumerated surface carried a reference of its own, released by the callback.
+  EXPECT_EQ(a->AddRef(), 2u);
+  EXPECT_EQ(a->Release(), 1u);
+
+  // The surface that can be made is made for the callback.
+  DDSURFACEDESC2 make{};
+  make.dwSize = sizeof(make);
+  make.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  make.dwWidth = 7;
+  make.dwHeight = 1;
+  make.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  struct Kept {
+    IDirectDrawSurface7* surface = nullptr;
+    DWORD width = 0;
+  } kept;
+  ASSERT_EQ(dd->EnumSurfaces(DDENUMSURFACES_CANBECREATED | DDENUMSURFACES_MATCH, &make, &kept,
+                             [](LPDIRECTDRAWSURFACE7 s, LPDDSURFACEDESC2 d, LPVOID k) -> HRESULT {
+                               static_cast<Kept*>(k)->surface = s;
+                               static_cast<Kept*>(k)->width = d->dwWidth;
+                               return DDENUMRET_OK;
+                             }),
+            DD_OK);
+  ASSERT_NE(kept.surface, nullptr);
+  EXPECT_EQ(kept.width, 7u);
+  EXPECT_EQ(kept.surface->Release(), 0u);
+
+  for (DWORD bad : {DWORD{DDENUMSURFACES_ALL}, DWORD{DDENUMSURFACES_DOESEXIST},
+                    DWORD{DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_ALL | DDENUMSURFACES_MATCH},
+                    DWORD{DDENUMSURFACES_CANBECREATED | DDENUMSURFACES_ALL}})
+    EXPECT_EQ(dd->EnumSurfaces(bad, &make, nullptr, CollectSurface), DDERR_INVALIDPARAMS) << std::hex << bad;
+  EXPECT_EQ(dd->EnumSurfaces(DDENUMSURFACES_DOESEXIST | DDENUMSURFACES_MATCH, nullptr, nullptr, CollectSurface),
+            DDERR_INVALIDPARAMS);
 }
 
 // --- Loss and restore --------------------------------------------------------------------------
@@ -712,6 +1099,42 @@ TEST_F(DirectDrawTest, ADisplayModeChangeLosesSurfacesAndThePrimaryItsMode) {
   mode.dwSize = sizeof(mode);
   ASSERT_EQ(dd->GetDisplayMode(&mode), DD_OK);
   EXPECT_EQ(mode.dwWidth, 1024u);
+}
+
+// A full-screen window made at the desktop's size before a smaller display mode keeps only the
+// part on the screen in its picture, and that fills the screen's place on the host.
+TEST_F(DirectDrawTest, AWindowPictureKeepsOnlyWhatIsOnTheScreen) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "PictureTest";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND window = CreateWindowExA(0, "PictureTest", "", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOW);
+  auto paint = [&] {
+    HDC dc = GetDC(window);
+    RECT all{0, 0, 4000, 4000};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(window, dc);
+  };
+  paint();
+  testing::PresentedFrame shown;
+  ASSERT_TRUE(testing::ShownImage(window, &shown));
+  const int desktopWidth = shown.width;
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  paint();
+  ASSERT_TRUE(testing::ShownImage(window, &shown));
+  EXPECT_GT(desktopWidth, 640);
+  EXPECT_EQ(shown.width, 640);
+  EXPECT_EQ(shown.height, 480);
+  testing::PresentedFrame desktop;
+  ASSERT_TRUE(testing::CaptureWindow(window, &desktop));
+  const RECT fit = ddraw::FitInside(640, 480, desktop.width, desktop.height);
+  EXPECT_EQ(desktop.pixels[(fit.top + 1) * desktop.width + fit.left + 1] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(desktop.pixels[(fit.bottom - 2) * desktop.width + fit.right - 2] & 0xFFFFFF, 0xFFFFFFu);
+  DestroyWindow(window);
 }
 
 TEST_F(DirectDrawTest, SurfacesOutliveTheirDisplayObjectAsDeadObjects) {
@@ -781,22 +1204,26 @@ TEST(DirectDrawFrame, FitKeepsTheAspectAndCentres) {
   }
 }
 
-TEST(DirectDrawFrame, ScaledFrameHasBlackBarsAndTheScreenBetween) {
+// The desktop keeps the frame as given and scales it only when it is looked at.
+TEST(DirectDrawFrame, AShownFrameHasBlackBarsAndTheScreenBetween) {
   const int w = 64, h = 48;
   std::vector<uint8_t> memory(ddraw::PitchFor(ddraw::Format::R5G6B5, w) * h);
   ddraw::PixelView screen{memory.data(), w, h, ddraw::PitchFor(ddraw::Format::R5G6B5, w),
                           ddraw::Format::R5G6B5};
   ddraw::FillRect(screen, RECT{0, 0, w, h}, 0xF800);
-  ddraw::Frame frame;
-  ddraw::ScaleFrame(screen, 192, 108, &frame);  // 16:9 around 4:3: bars left and right
-  ASSERT_EQ(frame.width, 192);
-  ASSERT_EQ(frame.height, 108);
-  const RECT fit = ddraw::FitInside(w, h, 192, 108);
-  for (int y = 0; y < 108; ++y)
-    for (int x = 0; x < 192; ++x) {
-      const bool inside = x >= fit.left && x < fit.right;
-      ASSERT_EQ(frame.pixels[y * 192 + x] & 0xFFFFFF, inside ? 0xFF0000u : 0u) << x << "," << y;
-    }
+  const RECT fit = ddraw::FitInside(w, h, 192, 108);  // 16:9 around 4:3: bars left and right
+  for (host::Filter filter : {host::Filter::Bilinear, host::Filter::Nearest}) {
+    host::Picture picture;
+    picture.Keep(host::Image{memory.data(), w, h, screen.pitch, host::PixelFormat::R5G6B5},
+                 host::Rect{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top}, filter);
+    std::vector<uint32_t> frame(192 * 108, 0);
+    picture.Draw(frame.data(), 192, 108, 0, 0, host::Rect{0, 0, 192, 108});
+    for (int y = 0; y < 108; ++y)
+      for (int x = 0; x < 192; ++x) {
+        const bool inside = x >= fit.left && x < fit.right;
+        ASSERT_EQ(frame[y * 192 + x] & 0xFFFFFF, inside ? 0xFF0000u : 0u) << x << "," << y;
+      }
+  }
 }
 
 TEST(DirectDrawFrame, CutFrameConvertsThePartUnderTheWindow) {

@@ -99,6 +99,51 @@ TEST(GdiObjects, SelectedObjectsAreNotDeleted) {
   EXPECT_EQ(SetPixel(dc, 0, 0, kRed), CLR_INVALID);
 }
 
+TEST(GdiObjects, ObjectTypesAndWhatADCHasSelected) {
+  HDC memory = CreateCompatibleDC(nullptr);
+  HDC screen = GetDC(nullptr);
+  HBRUSH brush = CreateSolidBrush(kRed);
+  HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+  HBITMAP bitmap = MakeDib(2, 2, 32);
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  struct {
+    HGDIOBJ object;
+    DWORD type;
+  } types[] = {{memory, OBJ_MEMDC}, {screen, OBJ_DC},   {brush, OBJ_BRUSH},
+               {pen, OBJ_PEN},      {bitmap, OBJ_BITMAP}, {font, OBJ_FONT}};
+  for (const auto& t : types) EXPECT_EQ(GetObjectType(t.object), t.type);
+  SetLastError(0);
+  EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(0x12345)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_PEN), GetStockObject(BLACK_PEN));
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+  HGDIOBJ first = GetCurrentObject(memory, OBJ_BITMAP);
+  EXPECT_EQ(GetObjectType(first), OBJ_BITMAP);
+  HGDIOBJ oldBrush = SelectObject(memory, brush);
+  HGDIOBJ oldPen = SelectObject(memory, pen);
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  HGDIOBJ oldFont = SelectObject(memory, font);
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_BRUSH), brush);
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_PEN), pen);
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_BITMAP), bitmap);
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_FONT), font);
+  EXPECT_EQ(GetCurrentObject(memory, OBJ_REGION), nullptr);
+  EXPECT_EQ(GetCurrentObject(screen, OBJ_BITMAP), first);  // the stock bitmap
+  EXPECT_EQ(GetCurrentObject(reinterpret_cast<HDC>(0x12345), OBJ_PEN), nullptr);
+  EXPECT_TRUE(GdiFlush());
+  SelectObject(memory, oldBrush);
+  SelectObject(memory, oldPen);
+  SelectObject(memory, oldBitmap);
+  SelectObject(memory, oldFont);
+  DeleteObject(brush);
+  DeleteObject(pen);
+  DeleteObject(bitmap);
+  ReleaseDC(nullptr, screen);
+  DeleteDC(memory);
+}
+
 TEST(GdiObjects, BitmapGoesIntoOneDCAtATime) {
   HBITMAP bitmap = MakeDib(2, 2, 32);
   MemoryDC first(bitmap);
@@ -556,6 +601,33 @@ TEST(GdiBlits, BitBltConvertsAndClips) {
   EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(0xF8, 0, 0));
   EXPECT_EQ(GetPixel(dst.dc, 1, 0), kBlack);
   EXPECT_FALSE(BitBlt(dst.dc, 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
+}
+
+// Every level of every channel of a 24-bit picture, copied into 16-bit DIBs: channels truncated.
+TEST(GdiBlits, CopiesTruncateEachChannelToItsBits) {
+  void* from = nullptr;
+  HBITMAP source = MakeDib(256, -3, 24, nullptr, &from);
+  auto* bytes = static_cast<uint8_t*>(from);
+  const int stride = 256 * 3;
+  for (int level = 0; level < 256; ++level)
+    for (int row = 0; row < 3; ++row)
+      for (int byte = 0; byte < 3; ++byte)  // blue, green, red in memory; row 0 red, 1 green, 2 blue
+        bytes[row * stride + level * 3 + byte] = uint8_t(byte == 2 - row ? level : 0);
+  MemoryDC src(source);
+  const DWORD k555[3] = {0x7C00, 0x03E0, 0x001F};
+  for (const DWORD* masks : {k565, k555}) {
+    void* to = nullptr;
+    HBITMAP target = MakeDib(256, -3, 16, masks, &to);
+    MemoryDC dst(target);
+    ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 256, 3, src.dc, 0, 0, SRCCOPY));
+    const auto* pixels = static_cast<const uint16_t*>(to);
+    const bool six = masks == k565;
+    for (int level = 0; level < 256; ++level) {
+      EXPECT_EQ(pixels[level], six ? (level >> 3) << 11 : (level >> 3) << 10) << level;
+      EXPECT_EQ(pixels[256 + level], six ? (level >> 2) << 5 : (level >> 3) << 5) << level;
+      EXPECT_EQ(pixels[512 + level], level >> 3) << level;
+    }
+  }
 }
 
 TEST(GdiBlits, OverlappingCopyWithinOneBitmap) {

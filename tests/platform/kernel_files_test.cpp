@@ -199,6 +199,58 @@ TEST_F(KernelFiles, CrtModesAndRefusals) {
   }
 }
 
+// A FIFO or a device is no file: opening one neither blocks nor succeeds, in any mode.
+TEST_F(KernelFiles, OnlyFilesOpen) {
+  ASSERT_EQ(mkfifo((posix_ + "/pipe.dat").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (posix_ + "/zero.dat").c_str()), 0);
+  alarm(10);  // a hanging open ends the test with SIGALRM instead of the run's time limit
+  for (const char* name : {"\\pipe.dat", "\\zero.dat"}) {
+    for (const char* mode : {"rb", "rt", "wb", "ab", "r+b"}) {
+      errno = 0;
+      EXPECT_EQ(crt::fopen((windows_ + name).c_str(), mode), nullptr) << name << " " << mode;
+      EXPECT_EQ(errno, EACCES) << name << " " << mode;
+    }
+    EXPECT_EQ(LoadImageA(nullptr, (windows_ + name).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+  }
+  alarm(0);
+}
+
+// MoveFileExA puts a file in another's place in one step, as far as Windows allows it to.
+TEST_F(KernelFiles, MoveFileReplacesOnlyWhenAskedAndOnlyFiles) {
+  MakeFile("new.dat", "new");
+  MakeFile("old.dat", "old");
+  EXPECT_FALSE(MoveFileExA((windows_ + "\\new.dat").c_str(), (windows_ + "\\old.dat").c_str(), 0));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(MoveFileExA((windows_ + "\\NEW.DAT").c_str(), (windows_ + "\\Old.dat").c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(Read("old.dat"), "new");
+  EXPECT_FALSE(Exists("new.dat"));
+  EXPECT_TRUE(MoveFileExA((windows_ + "\\old.dat").c_str(), (windows_ + "\\fresh.dat").c_str(), 0));
+  EXPECT_EQ(Read("fresh.dat"), "new");
+
+  MakeFile("locked.dat", "locked");
+  chmod((posix_ + "/locked.dat").c_str(), 0444);
+  MakeFolder("folder");
+  struct Case {
+    const char* from;
+    const char* to;
+    DWORD flags;
+    DWORD error;
+  } cases[] = {
+      {"\\missing.dat", "\\x.dat", 0, ERROR_FILE_NOT_FOUND},
+      {"\\fresh.dat", "\\locked.dat", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+      {"\\fresh.dat", "\\folder", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+      {"\\fresh.dat", "\\x.dat", 0x2, ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.to);
+    EXPECT_FALSE(MoveFileExA((windows_ + c.from).c_str(), (windows_ + c.to).c_str(), c.flags));
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  EXPECT_EQ(Read("fresh.dat"), "new");
+  EXPECT_EQ(Read("locked.dat"), "locked");
+}
+
 TEST_F(KernelFiles, RemoveAndDeleteFileTakeFilesOnly) {
   MakeFile("gone.txt");
   MakeFile("also.txt");

@@ -83,6 +83,19 @@ class Holder {
     in_ = -1;
     Reap();
   }
+  bool Signal(int signal) { return kill(pid_, signal) == 0; }
+  // The wait status once the holder has ended within `ms`, else -1 (it is still running).
+  int EndedWithin(int ms) {
+    for (int waited = 0; waited <= ms; waited += 10) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
 
  private:
   void Reap() {
@@ -237,6 +250,69 @@ TEST(KernelMutex, ObjectEndsWithItsLastHolderEvenAfterACrash) {
       EXPECT_EQ(WaitForSingleObject(mine, 0), WAIT_OBJECT_0);
       CloseHandle(mine);
     }
+  }
+}
+
+// A new start that finds the object held only by a process that is ending (a stop signal came)
+// waits for it to go, as an ending process's handles close with it on Windows; a holder that is
+// not ending, or does not go within a moment, still makes the object one that exists.
+TEST(KernelMutex, HolderThatIsEndingIsWaitedForBriefly) {
+  {
+    std::string name = MutexName("ends");
+    Holder other(name, true);
+    ASSERT_EQ(other.Reply(), "created 1 0");
+    ASSERT_EQ(other.Ask("window"), "1");
+    ASSERT_EQ(other.Ask("serve 300"), "1");
+    HANDLE live = CreateMutexA(nullptr, FALSE, name.c_str());
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS) << "a holder that is not ending";
+    CloseHandle(live);
+    ASSERT_TRUE(other.Signal(SIGTERM));
+    Sleep(50);  // the holder has taken the signal, and takes 300 ms to end
+    HANDLE mine = CreateMutexA(nullptr, TRUE, name.c_str());
+    EXPECT_NE(mine, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(WaitForSingleObject(mine, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(other.EndedWithin(2000), 0) << "the holder did not end with 0";
+    CloseHandle(mine);
+  }
+  {
+    std::string name = MutexName("hangs");
+    Holder other(name, true);
+    ASSERT_EQ(other.Reply(), "created 1 0");
+    ASSERT_EQ(other.Ask("window"), "1");
+    ASSERT_EQ(other.Ask("stall 30000"), "1");
+    ASSERT_TRUE(other.Signal(SIGTERM));
+    Sleep(50);
+    HANDLE mine = CreateMutexA(nullptr, TRUE, name.c_str());
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS) << "a holder that did not go within the wait";
+    CloseHandle(mine);
+  }
+}
+
+// A program that cannot reach its message loop still ends on a stop signal: on a second one that
+// comes a moment after the first, or by itself a short time after the first (well before the
+// 30 s it would otherwise hang).
+TEST(KernelMutex, StopSignalEndsAProgramThatHangsBeforeItsLoop) {
+  struct Case {
+    const char* how;
+    bool second;
+    int within;
+  } cases[] = {{"second signal", true, 1000}, {"time passing", false, 5000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Holder other(MutexName(c.second ? "twice" : "once"), true);
+    ASSERT_EQ(other.Reply(), "created 1 0");
+    ASSERT_EQ(other.Ask("window"), "1");
+    ASSERT_EQ(other.Ask("stall 30000"), "1");
+    ASSERT_TRUE(other.Signal(SIGTERM));
+    Sleep(400);
+    EXPECT_EQ(other.EndedWithin(0), -1) << "one signal ends a hanging program only after a while";
+    if (c.second) {
+      ASSERT_TRUE(other.Signal(SIGTERM));
+    }
+    int status = other.EndedWithin(c.within);
+    ASSERT_NE(status, -1) << "still running";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
   }
 }
 

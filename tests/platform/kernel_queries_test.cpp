@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <winnls32.h>
 
+#include <cstdio>
 #include <ctime>
 #include <cstring>
 #include <filesystem>
@@ -184,6 +186,37 @@ TEST(KernelSystem, SleepWaitsAtLeastThatLong) {
   Sleep(30);
   EXPECT_GE(MonotonicMs() - start, 30.0);
   Sleep(0);
+}
+
+// The counter against the monotonic clock: as many ticks per second as the frequency says.
+TEST(KernelSystem, PerformanceCounterCountsRealTimeAtItsFrequency) {
+  LARGE_INTEGER frequency, first, second;
+  ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+  EXPECT_EQ(frequency.QuadPart, 10000000);
+  double start = MonotonicMs();
+  ASSERT_TRUE(QueryPerformanceCounter(&first));
+  Sleep(40);
+  ASSERT_TRUE(QueryPerformanceCounter(&second));
+  double passed = MonotonicMs() - start;
+  double counted = (second.QuadPart - first.QuadPart) * 1000.0 / frequency.QuadPart;
+  EXPECT_GE(counted, 40.0);
+  EXPECT_LE(counted, passed + 0.01);
+  EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+  EXPECT_FALSE(QueryPerformanceFrequency(nullptr));
+}
+
+// A program of its own main links with the platform's entry and ends through ExitProcess with
+// its code, its exit handlers run and its output flushed.
+TEST(KernelProcess, AConsoleProgramKeepsItsMainAndExitProcessEndsIt) {
+  FILE* out = popen(CONSOLE_PROGRAM, "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
+  int status = pclose(out);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(text, "frequency 10000000\nexit handlers ran\n");
 }
 
 TEST(KernelSystem, InputMethodSwitchReturnsThePreviousState) {

@@ -7,10 +7,25 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+
+LRESULT CALLBACK HolderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
 // mutex_holder NAME INITIAL-OWNER
 //   prints "created <handle valid> <GetLastError>", then obeys:
 //   wait MS   -> "<WaitForSingleObject result>"
 //   release   -> "1", or "0 <GetLastError>" when it failed
+//   window    -> "1" once it has a window (a stop signal now closes it, as in a program)
+//   serve MS  -> "1", then runs a message loop; when the window has gone, takes MS to end
+//   stall MS  -> "1", then sleeps MS without looking at its messages, and exits
 //   exit      -> ends at once without releasing or closing anything
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
@@ -26,6 +41,26 @@ int main(int argc, char** argv) {
         std::printf("1\n");
       else
         std::printf("0 %lu\n", static_cast<unsigned long>(GetLastError()));
+    } else if (std::strncmp(line, "window", 6) == 0) {
+      WNDCLASSA wc = {};
+      wc.lpfnWndProc = HolderWindowProc;
+      wc.lpszClassName = "HOLDER";
+      RegisterClassA(&wc);
+      HWND window =
+          CreateWindowExA(0, "HOLDER", "holder", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+      std::printf("%d\n", window != nullptr);
+    } else if (std::strncmp(line, "serve ", 6) == 0) {
+      std::printf("1\n");
+      std::fflush(stdout);
+      MSG msg;
+      while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+      Sleep(static_cast<DWORD>(std::atoi(line + 6)));
+      return 0;
+    } else if (std::strncmp(line, "stall ", 6) == 0) {
+      std::printf("1\n");
+      std::fflush(stdout);
+      Sleep(static_cast<DWORD>(std::atoi(line + 6)));
+      return 0;
     } else if (std::strncmp(line, "exit", 4) == 0) {
       _exit(0);
     }

@@ -3,6 +3,7 @@
 #include "d3d/raster.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -279,6 +280,48 @@ TEST(RasterBlend, AdditiveLightIsTheScaledTextureTimesAlpha) {
     EXPECT_FALSE(c.Touched(20, 11));
     EXPECT_FALSE(c.Touched(221, 11));
     EXPECT_FALSE(c.Touched(21, 211));
+  }
+}
+
+// A texture whose sides are not powers of two (as the logo's), wrapped twice across a quad: each
+// axis repeats by its own size. Same tolerances as above on a 32-bit target.
+TEST(RasterBlend, AdditiveQuadWrapsTexturesOfAnySize) {
+  const int width = 6, height = 5;
+  std::vector<uint32_t> texels(width * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      texels[y * width + x] = 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 50) << 8 | uint32_t((x + y) * 20);
+  auto channel = [&](int x, int y, int shift) {
+    const int u = ((x % width) + width) % width, v = ((y % height) + height) % height;
+    return double((texels[v * width + u] >> shift) & 255);
+  };
+  raster::Texture texture;
+  ASSERT_TRUE(texture.Load(texels.data(), width * 4, width, height, Format::X8R8G8B8));
+  const float left = 3.0f, top = 2.0f, size = 60.0f;
+  for (int threads : {1, 3}) {
+    Canvas c(70, 70);
+    c.rasterizer.SetThreads(threads);
+    c.Clear(0);
+    raster::RenderState s = LayerDefault(&texture);
+    s.alphaBlendEnable = TRUE;
+    s.srcBlend = D3DBLEND_SRCALPHA;
+    s.destBlend = D3DBLEND_ONE;
+    Quad(c.rasterizer, s, left, top, left + size, top + size, D3DRGBA(1, 1, 1, 1), 0.0f, 2.0f, 2.0f);
+    for (int y = 2; y < 62; ++y) {
+      for (int x = 3; x < 63; ++x) {
+        const double s0 = (x - left) / size * 2 * width - 0.5, t0 = (y - top) / size * 2 * height - 0.5;
+        const int u = int(std::floor(s0)), v = int(std::floor(t0));
+        const double fu = s0 - u, fv = t0 - v;
+        const Rgb got = c.At(x, y);
+        const double* gotChannel[3] = {&got.b, &got.g, &got.r};
+        for (int ch = 0; ch < 3; ++ch) {
+          const double upper = channel(u, v, 8 * ch) * (1 - fu) + channel(u + 1, v, 8 * ch) * fu;
+          const double lower = channel(u, v + 1, 8 * ch) * (1 - fu) + channel(u + 1, v + 1, 8 * ch) * fu;
+          ASSERT_NEAR(*gotChannel[ch], upper * (1 - fv) + lower * fv, 1.5)
+              << x << "," << y << " channel " << ch << " threads " << threads;
+        }
+      }
+    }
   }
 }
 
@@ -723,6 +766,25 @@ TEST(RasterFill, ClearFillsRectanglesWithinTheViewport) {
       EXPECT_EQ(c.Z(x, y), in ? 0xFFFF : 0) << x << "," << y;
     }
   }
+}
+
+// "All threads" is as many as the CPUs the process may run on, not the machine's.
+TEST(RasterThreads, AllThreadsFollowTheAffinity) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+    if (CPU_ISSET(cpu, &original)) cpus.push_back(cpu);
+  for (size_t n = 1; n <= cpus.size(); ++n) {
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (size_t i = 0; i < n; ++i) CPU_SET(cpus[i], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    raster::Rasterizer rasterizer;
+    rasterizer.SetThreads(0);
+    EXPECT_EQ(rasterizer.Threads(), int(n));
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
 }
 
 TEST(RasterThreads, EveryThreadCountDrawsTheSameImage) {

@@ -340,7 +340,7 @@ TEST_F(X11HostTest, ChildOfForeignWindowGoesWithItsParent) {
   host_->PollEvents(&events);
   EXPECT_TRUE(Has(events, EventType::Destroyed, parent));
   uint32_t pixel = 0;
-  host_->PresentImage(child, {&pixel, 1, 1, 4}, {0, 0, 1, 1});
+  host_->PresentImage(child, {&pixel, 1, 1, 4}, {0, 0, 1, 1}, host::Filter::Bilinear);
   host_->ShowWindow(child, false);
   EXPECT_FALSE(host_->GetWindowArea(parent, &area));
   EXPECT_FALSE(host_->BringToFront(parent));
@@ -592,7 +592,8 @@ TEST_F(X11HostTest, PresentedPixelsReachTheWindow) {
     for (int x = 0; x < width; ++x)
       pattern[y * pitch / 4 + x] = (x * 255 / width) << 16 | (y * 2) << 8 | 0x40;
   }
-  host_->PresentImage(window, {pattern.data(), width, height, pitch}, {0, 0, width, height});
+  host_->PresentImage(window, {pattern.data(), width, height, pitch}, {0, 0, width, height},
+                      host::Filter::Bilinear);
   Settle();
   XImage* shown = XGetImage(raw_, window, 0, 0, width, height, AllPlanes, ZPixmap);
   ASSERT_NE(shown, nullptr);
@@ -604,10 +605,11 @@ TEST_F(X11HostTest, PresentedPixelsReachTheWindow) {
   XDestroyImage(shown);
   EXPECT_EQ(wrong, 0);
 
-  // Scaled up into a part of the window: left half red, right half blue, the rest untouched.
+  // Scaled up into a part of the window: left half red, right half blue, the rest the window's
+  // black background.
   std::vector<uint32_t> halves(40 * 30);
   for (int i = 0; i < 40 * 30; ++i) halves[i] = i % 40 < 20 ? 0xFF0000 : 0x0000FF;
-  host_->PresentImage(window, {halves.data(), 40, 30, 40 * 4}, {20, 10, 120, 90});
+  host_->PresentImage(window, {halves.data(), 40, 30, 40 * 4}, {20, 10, 120, 90}, host::Filter::Bilinear);
   Settle();
   EXPECT_EQ(PixelAt(window, 30, 50) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(PixelAt(window, 130, 50) & 0xFFFFFF, 0x0000FFu);
@@ -615,14 +617,39 @@ TEST_F(X11HostTest, PresentedPixelsReachTheWindow) {
   EXPECT_GT(seam >> 16 & 0xFF, 0u) << "bilinear: the seam blends";
   EXPECT_GT(seam & 0xFF, 0u);
   EXPECT_EQ(PixelAt(window, 20, 10) & 0xFFFFFF, 0xFF0000u) << "the edge repeats instead of fading";
-  EXPECT_EQ(PixelAt(window, 5, 5) & 0xFFFFFF, pattern[5 * pitch / 4 + 5]);
-  EXPECT_EQ(PixelAt(window, 150, 110) & 0xFFFFFF, pattern[110 * pitch / 4 + 150]);
+  EXPECT_EQ(PixelAt(window, 5, 5) & 0xFFFFFF, 0u);
+  EXPECT_EQ(PixelAt(window, 150, 110) & 0xFFFFFF, 0u);
+  EXPECT_EQ(PixelAt(window, 10, 50) & 0xFFFFFF, 0u);
+  EXPECT_EQ(PixelAt(window, 145, 50) & 0xFFFFFF, 0u);
 
   // Scaled down.
-  host_->PresentImage(window, {halves.data(), 40, 30, 40 * 4}, {0, 0, 20, 15});
+  host_->PresentImage(window, {halves.data(), 40, 30, 40 * 4}, {0, 0, 20, 15}, host::Filter::Bilinear);
   Settle();
   EXPECT_EQ(PixelAt(window, 2, 7) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(PixelAt(window, 17, 7) & 0xFFFFFF, 0x0000FFu);
+}
+
+// A 16-bit frame goes to the server as it is; the server converts and scales it.
+TEST_F(X11HostTest, SixteenBitFramesAreScaledByTheServer) {
+  host::WindowSpec request;
+  request.area = {0, 0, 160, 120};
+  host::NativeId window = ShownWindow(request);
+  std::vector<uint16_t> frame(40 * 30);
+  for (int i = 0; i < 40 * 30; ++i) frame[i] = i % 40 < 20 ? 0xF800 : 0x07E0;
+  for (host::PixelFormat format : {host::PixelFormat::R5G6B5, host::PixelFormat::X1R5G5B5}) {
+    std::vector<uint16_t> pixels = frame;
+    if (format == host::PixelFormat::X1R5G5B5)
+      for (uint16_t& p : pixels) p = p == 0xF800 ? 0x7C00 : 0x03E0;
+    host_->PresentImage(window, {pixels.data(), 40, 30, 40 * 2, format}, {40, 0, 80, 60},
+                        host::Filter::Nearest);
+    Settle();
+    EXPECT_EQ(PixelAt(window, 41, 1) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(PixelAt(window, 79, 59) & 0xFFFFFF, 0xFF0000u) << "nearest: no blend at the seam";
+    EXPECT_EQ(PixelAt(window, 80, 59) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(PixelAt(window, 119, 30) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(PixelAt(window, 20, 30) & 0xFFFFFF, 0u);
+    EXPECT_EQ(PixelAt(window, 60, 100) & 0xFFFFFF, 0u);
+  }
 }
 
 TEST_F(X11HostTest, PresentsIntoAWindowWithAlphaOpaquely) {
@@ -639,10 +666,10 @@ TEST_F(X11HostTest, PresentsIntoAWindowWithAlphaOpaquely) {
   request.area = {0, 0, 64, 64};
   host::NativeId child = ShownWindow(request);
   std::vector<uint32_t> pixels(64 * 64, 0x00123456);  // the X byte is not alpha
-  host_->PresentImage(child, {pixels.data(), 64, 64, 64 * 4}, {0, 0, 64, 64});
+  host_->PresentImage(child, {pixels.data(), 64, 64, 64 * 4}, {0, 0, 64, 64}, host::Filter::Bilinear);
   Settle();
   EXPECT_EQ(PixelAt(child, 10, 10), 0xFF123456u);
-  host_->PresentImage(child, {pixels.data(), 32, 32, 64 * 4}, {0, 0, 64, 64});
+  host_->PresentImage(child, {pixels.data(), 32, 32, 64 * 4}, {0, 0, 64, 64}, host::Filter::Bilinear);
   Settle();
   EXPECT_EQ(PixelAt(child, 40, 40), 0xFF123456u);
 }
@@ -848,7 +875,7 @@ TEST_F(X11HostTest, ServerGoingAwayIsAnEventNotAnExit) {
   EXPECT_FALSE(host_->WindowExists(window));
   EXPECT_EQ(host_->CreateWindow(request), 0u);
   uint32_t pixel = 0;
-  host_->PresentImage(window, {&pixel, 1, 1, 4}, {0, 0, 1, 1});
+  host_->PresentImage(window, {&pixel, 1, 1, 4}, {0, 0, 1, 1}, host::Filter::Bilinear);
   int x = 0, y = 0;
   EXPECT_FALSE(host_->GetPointer(&x, &y));
   EXPECT_EQ(host_->FindTopLevel("", ""), 0u);

@@ -163,14 +163,22 @@ TEST_F(Sound, ResourcesServeNamesWithoutAFileAndAFileComesFirst) {
   EXPECT_EQ(LastReport(), "zoSound::LoadObject : WAVEリソースが見つかりません");
 }
 
-TEST_F(Sound, NamesLongerThanThirtyCharactersAreRefused) {
+// Thirty characters fill the name; one more is refused and leaves the entry free.
+TEST_F(Sound, NamesOfThirtyCharactersAreTheLimit) {
   Start();
-  std::string name(27, 'w');
-  name += ".wav";
-  WriteFile(name, Wave(11025, 10));
-  EXPECT_EQ(zoSound::LoadObject(name.c_str(), 1), -1);
+  const std::string thirty = std::string(26, 'w') + ".wav";
+  const std::string longer = "x" + thirty;
+  ASSERT_EQ(thirty.size(), 30u);
+  WriteFile(thirty, Wave(11025, 10));
+  WriteFile(longer, Wave(11025, 10));
+  pt::ClearRecords();
+  int kept = zoSound::LoadObject(thirty.c_str(), 1);
+  ASSERT_EQ(kept, 0);
+  EXPECT_STREQ(zoSound::SoundTable.name[kept], thirty.c_str());
+  EXPECT_TRUE(pt::MessageBoxCalls().empty());
+  EXPECT_EQ(zoSound::LoadObject(longer.c_str(), 1), -1);
   EXPECT_EQ(LastReport(), "zoSound::LoadObject : ファイル名またはリソース名が長すぎます");
-  EXPECT_EQ(zoSound::SoundTable.inUse[0], 0);
+  EXPECT_EQ(zoSound::SoundTable.inUse[1], 0);
 }
 
 TEST_F(Sound, PacksFindTheFirstEntryByItsUpperCasedName) {

@@ -55,13 +55,32 @@ TEST_F(Input, KeyStateGoesPressedHeldReleasedUp) {
   EXPECT_EQ(state, 0);
 }
 
-TEST_F(Input, KeyStateReadsZeroDuringCapture) {
-  int state = 0;
+// Keys belong to the key capture, a running transition or the scroll view: a held key reads 0
+// while one of them runs and is seen pressed again once it is over.
+TEST_F(Input, KeyStateReadsZeroWhileCaptureTransitionOrScrollViewRuns) {
+  struct Case {
+    const char* what;
+    void (*begin)();
+    void (*end)();
+  } cases[] = {
+      {"capture", [] { zoSystem::BeginCapture(); }, [] { zoSystem::EndCapture(); }},
+      {"transition", [] { zoDraw::TransitionStep = 4; }, [] { zoDraw::TransitionStep = 0; }},
+      {"scroll view", [] { zoDraw::ScrollViewOn = 1; }, [] { zoDraw::ScrollViewOn = 0; }},
+  };
   Key('B', true);
-  zoSystem::BeginCapture();
-  zoSystem::KeyState('B', &state);
-  EXPECT_EQ(state, 0);
+  for (const Case& c : cases) {
+    int state = 0;
+    c.begin();
+    zoSystem::KeyState('B', &state);
+    EXPECT_EQ(state, 0) << c.what;
+    zoSystem::KeyState('B', &state);
+    EXPECT_EQ(state, 0) << c.what;
+    c.end();
+    zoSystem::KeyState('B', &state);
+    EXPECT_EQ(state, 1) << c.what;
+  }
   InputState.KeyHeld = 'B';
+  zoSystem::BeginCapture();
   zoSystem::EndCapture();
   EXPECT_EQ(CaptureMode, 0);
   EXPECT_EQ(InputState.KeyHeld, 0);

@@ -1,6 +1,12 @@
 // Frame time, numbered waits and the delay against the virtual clock.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "platform/testing.h"
 #include "system/zo_system.h"
 
@@ -76,15 +82,51 @@ TEST_F(Timing, FrameTimeIsTheUnsignedDifferenceInSeconds) {
   EXPECT_EQ(zoSystem::LastFrameTime, 0x10u);
 }
 
-TEST_F(Timing, DelayReturnsOnceTheCountHasPassedAndRestartsFrameTime) {
+// Delay on a thread of its own, so a delay that never ends fails the test instead of hanging it.
+// The milliseconds it took on the virtual clock, or -1 when it had not returned after ten seconds.
+long long TimedDelay(DWORD ms) {
+  struct Result {
+    std::atomic<bool> done{false};
+    DWORD after = 0;
+  };
+  auto result = std::make_shared<Result>();
+  DWORD before = timeGetTime();
+  std::thread([result, ms] {
+    zoSystem::Delay(ms);
+    result->after = timeGetTime();
+    result->done = true;
+  }).detach();
+  for (int i = 0; i < 10000 && !result->done; ++i) usleep(1000);
+  if (!result->done) return -1;
+  return static_cast<DWORD>(result->after - before);
+}
+
+// Every reading moves the clock on by 1 ms, so a delay of n ms is over at the first reading more
+// than n past its start, a few readings after it began. The delay's own first reading is one
+// after the test's, which sets where its deadline falls.
+TEST_F(Timing, DelayEndsOnceMoreThanItsTimeHasPassedAlsoAcrossTheWrap) {
+  struct Case {
+    const char* what;
+    DWORD start, ms;
+    DWORD deadline;
+  } cases[] = {
+      {"no time", 100000, 0, 100001},
+      {"fifty", 100000, 50, 100051},
+      {"deadline at the top of the count", 0xFFFFFFFFu - 51, 50, 0xFFFFFFFFu},
+      {"deadline past the wrap", 0xFFFFFFF0u, 0x40, 0x31},
+      {"starting at the top", 0xFFFFFFFEu, 10, 9},
+  };
   pt::SetClockStepPerRead(1);
-  DWORD start = timeGetTime();
-  zoSystem::Delay(0);
-  EXPECT_GT(timeGetTime(), start + 1);
-  EXPECT_EQ(zoSystem::FrameTime, 0.0f);
-  start = timeGetTime();
-  zoSystem::Delay(50);
-  EXPECT_GE(timeGetTime(), start + 51);
+  for (const Case& c : cases) {
+    pt::SetClock(c.start);
+    zoSystem::FrameTime = 1.0f;
+    long long took = TimedDelay(c.ms);
+    ASSERT_NE(took, -1) << c.what << ": the delay never ended";
+    EXPECT_EQ(zoSystem::WaitTable[11], c.deadline) << c.what;
+    EXPECT_GE(took, static_cast<long long>(c.ms) + 1) << c.what;
+    EXPECT_LE(took, static_cast<long long>(c.ms) + 5) << c.what;
+    EXPECT_EQ(zoSystem::FrameTime, 0.0f) << c.what;
+  }
 }
 
 }  // namespace

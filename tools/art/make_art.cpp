@@ -1,5 +1,6 @@
 // make_art.cpp -- draws the light show's pictures: nine lens-flare glows (256 x 256), the logo
-// (150 x 164) and the icon. Deterministic: the same font file gives the same bytes.
+// (150 x 164) and the icon, also as the PNG that desktops show for the installed program.
+// Deterministic: the same font file gives the same bytes.
 //
 //   make_art <output folder> [font file]
 //
@@ -8,6 +9,7 @@
 // shapes, each in its own hue, fading to black well inside the square.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -326,6 +328,34 @@ bool WriteIco(const std::string& path, std::vector<Picture>& images) {
   return WriteFile(path, file);
 }
 
+// An opaque 8-bit RGB PNG.
+bool WritePng(const std::string& path, Picture& p) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool ok = info != nullptr && setjmp(png_jmpbuf(png)) == 0;
+  if (ok) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(p.width) * 3);
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        const Colour& c = p.at(x, y);
+        row[x * 3] = Byte(c.r);
+        row[x * 3 + 1] = Byte(c.g);
+        row[x * 3 + 2] = Byte(c.b);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,6 +380,8 @@ int main(int argc, char** argv) {
   ok = WriteBmp(out + "/IDB_BITMAP10.bmp", logo) && ok;
   std::vector<Picture> icons = {DrawIcon(32), DrawIcon(16), DrawIcon(48)};
   ok = WriteIco(out + "/MAIN.ico", icons) && ok;
+  Picture large = DrawIcon(128);
+  ok = WritePng(out + "/quillamorvestane.png", large) && ok;
   FT_Done_Face(face);
   FT_Done_FreeType(library);
   if (!ok) std::fprintf(stderr, "make_art: cannot write into %s\n", out.c_str());

@@ -153,9 +153,12 @@ void HeadlessHost::WriteCapture() {
   if (presentedFrames_ > 1 && seconds > 0)
     std::fprintf(stderr, " in %.2f s: %.1f frames per second", seconds, (presentedFrames_ - 1) / seconds);
   std::fprintf(stderr, "\n");
-  if (WritePng(path, lastFrameImage_.pixels.data(), lastFrameImage_.width, lastFrameImage_.height))
-    std::fprintf(stderr, "headless: last frame (%d x %d) written to %s\n", lastFrameImage_.width,
-                 lastFrameImage_.height, path);
+  // The window's client area as it showed the last frame.
+  const int width = std::max(lastPictureWidth_, 1), height = std::max(lastPictureHeight_, 1);
+  std::vector<uint32_t> frame(static_cast<size_t>(width) * height, 0);
+  lastPicture_.Draw(frame.data(), width, height, 0, 0, Rect{0, 0, width, height});
+  if (WritePng(path, frame.data(), width, height))
+    std::fprintf(stderr, "headless: last frame (%d x %d) written to %s\n", width, height, path);
   else
     std::fprintf(stderr, "headless: cannot write %s\n", path);
 }
@@ -363,25 +366,21 @@ void HeadlessHost::Activate(NativeId window) {
   MoveFocus(window, !w->ours);
 }
 
-void HeadlessHost::PresentImage(NativeId window, const Image& image, const Rect& dest) {
+void HeadlessHost::PresentImage(NativeId window, const Image& image, const Rect& dest, Filter filter) {
   std::lock_guard<std::mutex> guard(lock_);
   Window* w = Find(window);
-  if (w == nullptr || !w->ours || image.pixels == nullptr || image.width <= 0 || image.height <= 0) return;
-  Presented& p = w->presented;
-  p.width = image.width;
-  p.height = image.height;
-  p.dest = dest;
-  p.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  for (int y = 0; y < image.height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(image.pixels) +
-                                                        static_cast<ptrdiff_t>(y) * image.pitch);
-    std::copy(row, row + image.width, p.pixels.begin() + static_cast<ptrdiff_t>(y) * image.width);
+  if (w == nullptr || !w->ours || image.pixels == nullptr || image.width <= 0 || image.height <= 0 ||
+      image.pitch < image.width * BytesPerPixel(image.format)) {
+    return;
   }
+  w->picture.Keep(image, dest, filter);
   if (capture_host == this) {
     auto now = std::chrono::steady_clock::now();
     if (presentedFrames_++ == 0) firstFrame_ = now;
     lastFrame_ = now;
-    lastFrameImage_ = p;
+    lastPicture_ = w->picture;
+    lastPictureWidth_ = w->area.width;
+    lastPictureHeight_ = w->area.height;
   }
 }
 
@@ -663,8 +662,27 @@ bool HeadlessHost::IsTopmost(NativeId window) {
 std::optional<HeadlessHost::Presented> HeadlessHost::LastPresented(NativeId window) {
   std::lock_guard<std::mutex> guard(lock_);
   Window* w = Find(window);
-  if (w == nullptr || w->presented.pixels.empty()) return std::nullopt;
-  return w->presented;
+  if (w == nullptr || w->picture.Empty()) return std::nullopt;
+  Presented shown;
+  shown.pixels = w->picture.Argb();
+  shown.width = w->picture.width;
+  shown.height = w->picture.height;
+  shown.dest = w->picture.dest;
+  return shown;
+}
+
+std::optional<HeadlessHost::Presented> HeadlessHost::ShownOver(NativeId window, const Rect& part) {
+  std::lock_guard<std::mutex> guard(lock_);
+  Window* w = Find(window);
+  if (w == nullptr || w->picture.Empty() || part.width <= 0 || part.height <= 0) return std::nullopt;
+  Presented shown;
+  shown.width = part.width;
+  shown.height = part.height;
+  shown.dest = part;
+  shown.pixels.assign(static_cast<size_t>(part.width) * part.height, 0);
+  w->picture.Draw(shown.pixels.data(), part.width, part.height, -part.x, -part.y,
+                  Rect{0, 0, part.width, part.height});
+  return shown;
 }
 
 bool HeadlessHost::Compose(NativeId id, int x, int y, const Rect& clip, Presented* out) {
@@ -674,22 +692,11 @@ bool HeadlessHost::Compose(NativeId id, int x, int y, const Rect& clip, Presente
   box.height = std::min(clip.y + clip.height, y + w->area.height) - box.y;
   if (box.width <= 0 || box.height <= 0) return false;
   bool any = false;
-  const Presented& p = w->presented;
-  if (!p.pixels.empty() && p.dest.width > 0 && p.dest.height > 0) {
+  const Picture& p = w->picture;
+  if (!p.Empty() && p.dest.width > 0 && p.dest.height > 0) {
     any = true;
-    // Each picture is scaled into its place, nearest pixel first, as the host shows it.
-    for (int row = box.y; row < box.y + box.height; ++row) {
-      const int dy = row - y - p.dest.y;
-      if (dy < 0 || dy >= p.dest.height) continue;
-      const int sy = static_cast<int>(static_cast<int64_t>(dy) * p.height / p.dest.height);
-      for (int column = box.x; column < box.x + box.width; ++column) {
-        const int dx = column - x - p.dest.x;
-        if (dx < 0 || dx >= p.dest.width) continue;
-        const int sx = static_cast<int>(static_cast<int64_t>(dx) * p.width / p.dest.width);
-        out->pixels[static_cast<size_t>(row) * out->width + column] =
-            p.pixels[static_cast<size_t>(sy) * p.width + sx];
-      }
-    }
+    // Each picture is scaled into its place as the host shows it.
+    p.Draw(out->pixels.data(), out->width, out->height, x, y, box);
   }
   std::vector<NativeId> children = StackedSiblings(id);
   for (auto it = children.rbegin(); it != children.rend(); ++it) {

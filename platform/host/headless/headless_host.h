@@ -9,6 +9,7 @@
 #include <set>
 #include <deque>
 
+#include "host/headless/picture.h"
 #include "host/host.h"
 
 namespace host {
@@ -19,10 +20,12 @@ class HeadlessHost : public Host {
   ~HeadlessHost() override;
 
   const char* Name() const override { return "headless"; }
+  std::string SessionName() override { return "headless"; }
   int ScreenWidth() override;
   int ScreenHeight() override;
   int ScreenDepth() override;
   int RefreshRate() override { return 60; }
+  Rect PrimaryMonitor() override { return Rect{0, 0, ScreenWidth(), ScreenHeight()}; }
 
   NativeId(CreateWindow)(const WindowSpec& request) override;
   void DestroyWindow(NativeId window) override;
@@ -32,7 +35,7 @@ class HeadlessHost : public Host {
   void SetTopmost(NativeId window, bool topmost) override;
   void Minimize(NativeId window) override;
   void Activate(NativeId window) override;
-  void PresentImage(NativeId window, const Image& image, const Rect& dest) override;
+  void PresentImage(NativeId window, const Image& image, const Rect& dest, Filter filter) override;
 
   bool WindowExists(NativeId window) override;
   bool GetWindowArea(NativeId window, Rect* area) override;
@@ -74,13 +77,16 @@ class HeadlessHost : public Host {
   NativeId ForegroundWindow();
   bool IsTopmost(NativeId window);
 
-  // The last image shown in a window, as the host keeps it for capture.
+  // The last image shown in a window, as X8R8G8B8.
   struct Presented {
     std::vector<uint32_t> pixels;  // width * height, rows packed
     int width = 0, height = 0;
     Rect dest;
   };
   std::optional<Presented> LastPresented(NativeId window);
+  // What a window's own last picture shows over `part` of its client area, scaled into its place
+  // (black where it shows nothing); nullopt when the window has shown nothing.
+  std::optional<Presented> ShownOver(NativeId window, const Rect& part);
   // What the desktop shows of a window's client area: its last picture, with those of its shown
   // children over it as they are stacked (black where nothing was shown); nullopt when neither the
   // window nor any child of it has shown anything.
@@ -103,7 +109,7 @@ class HeadlessHost : public Host {
     bool cursorVisible = true;
     std::string title;
     std::string className;
-    Presented presented;
+    Picture picture;
   };
 
   // All callers hold lock_.
@@ -127,7 +133,8 @@ class HeadlessHost : public Host {
   // Every frame shown, for the capture at exit.
   uint64_t presentedFrames_ = 0;
   std::chrono::steady_clock::time_point firstFrame_, lastFrame_;
-  Presented lastFrameImage_;
+  Picture lastPicture_;
+  int lastPictureWidth_ = 0, lastPictureHeight_ = 0;  // the client area it was shown in
   int width_ = 1920, height_ = 1080, depth_ = 32;
   NativeId next_id_ = 0x02000001;
   std::map<NativeId, Window> windows_;

@@ -51,10 +51,6 @@ VerticalBlank::Listener* VerticalBlank::ListenerFor(Window window) {
 void VerticalBlank::Wait(Window window) {
   XFlush(display_);
   if (connection_ == nullptr || window == 0) return WaitForClock();
-  // An unmapped window never sees a blank of its own.
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
-    return WaitForClock();
   if (!WaitForPresent(window)) WaitForClock();
   // Reading the connection for our events may have taken in others: hand them to Xlib's queue,
   // where the host's wake-up finds them.
@@ -66,8 +62,13 @@ bool VerticalBlank::WaitForPresent(Window window) {
   Listener* listener = ListenerFor(window);
   if (listener == nullptr) return false;
   const uint32_t serial = ++serial_;
-  // Divisor 1, remainder 0: the first frame counter value after the current one.
-  xcb_present_notify_msc(connection_, window, serial, 0, 1, 0);
+  // The blank after the last one seen; a target already past answers at once, so a frame that
+  // took longer than a period is not held back a further one. Before any blank was seen:
+  // divisor 1, remainder 0, the first frame counter value after the current one.
+  if (listener->lastMsc != 0)
+    xcb_present_notify_msc(connection_, window, serial, listener->lastMsc + 1, 0, 0);
+  else
+    xcb_present_notify_msc(connection_, window, serial, 0, 1, 0);
   xcb_flush(connection_);
   const auto deadline = std::chrono::steady_clock::now() + 2 * framePeriod_;
   const int fd = xcb_get_file_descriptor(connection_);
@@ -77,8 +78,10 @@ bool VerticalBlank::WaitForPresent(Window window) {
       // Answers to earlier waits that gave up arrive late; they are not this blank.
       const bool ours = complete->event_type == XCB_PRESENT_EVENT_COMPLETE_NOTIFY &&
                         complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC && complete->serial == serial;
+      const uint64_t msc = complete->msc;
       free(event);
       if (ours) {
+        listener->lastMsc = msc;
         frameEpoch_ = std::chrono::steady_clock::now();
         return true;
       }

@@ -19,8 +19,10 @@ class VerticalBlank {
   VerticalBlank(const VerticalBlank&) = delete;
   VerticalBlank& operator=(const VerticalBlank&) = delete;
 
-  // Blocks until the next vertical blank of the display `window` is on (0: paced by the clock).
-  // Never longer than a few frame periods, whatever the server does.
+  // Blocks until the next vertical blank of the display `window` is on (0: paced by the clock):
+  // the one after the last blank seen, by number, so work done since then does not make a blank
+  // be skipped. Never longer than a few frame periods, whatever the server does. The caller
+  // passes only windows that the server shows.
   void Wait(Window window);
   // Drops what was kept for `window`, which the server no longer has (or soon will not).
   void Forget(Window window);
@@ -29,6 +31,7 @@ class VerticalBlank {
   struct Listener {
     uint32_t eventId = 0;
     xcb_special_event* queue = nullptr;  // its events, kept apart from the connection's own queue
+    uint64_t lastMsc = 0;                // the frame counter at the last blank seen; 0: none yet
   };
 
   Listener* ListenerFor(Window window);

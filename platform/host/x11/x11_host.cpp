@@ -31,6 +31,8 @@ constexpr int kXFocusOut = FocusOut;
 #undef FocusIn
 #undef FocusOut
 
+constexpr unsigned kConfineEventMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 
@@ -103,7 +105,7 @@ std::string CutTitle(const std::string& title) {
 struct Atoms {
   Atom wmProtocols, wmDeleteWindow, wmState, wmClientMachine, utf8String, netWmName, netWmPid, netWmPing,
       netWmState, netWmStateFullscreen, netWmStateAbove, netWmWindowType, netWmWindowTypeNormal,
-      netWmWindowTypeDialog, netActiveWindow, netSupportingWmCheck, motifWmHints;
+      netWmWindowTypeDialog, netActiveWindow, netSupportingWmCheck, motifWmHints, zoMinimised;
 };
 
 class X11Host final : public host::Host {
@@ -113,9 +115,11 @@ class X11Host final : public host::Host {
   bool Usable() const { return presenter_->Usable(); }
 
   const char* Name() const override { return "x11"; }
+  std::string SessionName() override;
 
   int ScreenWidth() override { return DisplayWidth(display_, screen_); }
   int ScreenHeight() override { return DisplayHeight(display_, screen_); }
+  host::Rect PrimaryMonitor() override { return primary_; }
   int ScreenDepth() override { return screenDepth_; }
   int RefreshRate() override;
 
@@ -127,7 +131,8 @@ class X11Host final : public host::Host {
   void SetTopmost(host::NativeId window, bool topmost) override;
   void Minimize(host::NativeId window) override;
   void Activate(host::NativeId window) override;
-  void PresentImage(host::NativeId window, const host::Image& image, const host::Rect& dest) override;
+  void PresentImage(host::NativeId window, const host::Image& image, const host::Rect& dest,
+                    host::Filter filter) override;
 
   bool WindowExists(host::NativeId window) override;
   bool GetWindowArea(host::NativeId window, host::Rect* area) override;
@@ -154,7 +159,9 @@ class X11Host final : public host::Host {
     bool fullscreen = false;
     bool topmost = false;
     bool shown = false;
+    bool mapped = false;      // as the server last said
     bool reparented = false;  // inside a window manager's frame
+    bool iconic = false;      // minimised by us
   };
 
   // Round trips can leave events in Xlib's queue, where the connection's descriptor no longer
@@ -177,15 +184,21 @@ class X11Host final : public host::Host {
   void SetStateProperty(Window window, const OurWindow& ours);
   void SendStateMessage(Window window, bool add, Atom state);
   std::optional<host::Rect> ScreenArea(Window window, int x, int y, int width, int height);
+  void ReadMonitors();
+  void ShowBlackouts();
+  void HideBlackouts();
   bool HaveWindowManager();
   std::optional<std::string> ReadText(Window window, Atom property, Atom* type);
   std::string WindowName(Window window);
   Window SearchTopLevel(Window parent, int depth, const std::string& className, const std::string& title);
   bool Raise(Window window, bool managedTopLevel);
+  bool Minimised(Window window);
   bool BelongsToUs(Window window);
   bool IsAutoRepeatRelease(const XKeyEvent& key);
   void Translate(XEvent& event, std::vector<host::Event>* out);
   void ReportLostConnection(std::vector<host::Event>* out);
+  Cursor GrabCursor() const;
+  void SetConfineCursor();
 
   Display* display_;
   int screen_;
@@ -208,7 +221,12 @@ class X11Host final : public host::Host {
   std::set<unsigned> keysDown_;
   std::vector<host::Event> pending_;
   Window confineWindow_ = 0;
+  bool pointerHidden_ = false;  // our windows hide the pointer (one choice for all of them)
   std::optional<host::Rect> confinement_;
+  // The XRandR monitors of the screen: the primary one (the first when none is), and the others.
+  host::Rect primary_;
+  std::vector<host::Rect> otherMonitors_;
+  std::vector<Window> blackouts_;  // black over the other monitors while a full-screen window shows
 };
 
 X11Host::X11Host(Display* display)
@@ -232,7 +250,8 @@ X11Host::X11Host(Display* display)
                          "_NET_WM_WINDOW_TYPE_DIALOG",
                          "_NET_ACTIVE_WINDOW",
                          "_NET_SUPPORTING_WM_CHECK",
-                         "_MOTIF_WM_HINTS"};
+                         "_MOTIF_WM_HINTS",
+                         "_ZO_MINIMISED"};
   static_assert(sizeof(names) / sizeof(names[0]) == sizeof(Atoms) / sizeof(Atom));
   XInternAtoms(display_, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False,
                reinterpret_cast<Atom*>(&atoms_));
@@ -247,10 +266,12 @@ X11Host::X11Host(Display* display)
 
   int errorBase = 0;
   if (XRRQueryExtension(display_, &randrEventBase_, &errorBase)) {
-    XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
+    XRRSelectInput(display_, root_,
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   } else {
     randrEventBase_ = -1;
   }
+  ReadMonitors();
 
   // Held keys then repeat as presses without the releases in between.
   Bool supported = False;
@@ -268,6 +289,7 @@ X11Host::X11Host(Display* display)
 
 X11Host::~X11Host() {
   ConfinePointer(nullptr);
+  for (Window black : blackouts_) XDestroyWindow(display_, black);
   for (auto& [window, ours] : windows_) {
     presenter_->Forget(window, true);
     if (ours.parent == 0 || !windows_.contains(ours.parent)) XDestroyWindow(display_, window);
@@ -303,6 +325,76 @@ void X11Host::WakeIfQueued() {
   wakePending_ = write(wake_[1], &byte, 1) == 1;
 }
 
+// One session per X server: "[protocol/][host]:number[.screen]" without the screen, which a
+// session spans; a local server is the same whether reached by its socket or as "unix:".
+std::string X11Host::SessionName() {
+  std::string name = DisplayString(display_);
+  if (size_t slash = name.find('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t colon = name.rfind(':');
+  std::string server = colon == std::string::npos ? std::string() : name.substr(0, colon);
+  std::string number = colon == std::string::npos ? name : name.substr(colon + 1);
+  if (size_t dot = number.find('.'); dot != std::string::npos) number.erase(dot);
+  if (server == "unix") server.clear();
+  std::string session = "x11-";
+  for (char c : server.empty() ? number : server + "-" + number) {
+    const bool safe =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    if (safe) {
+      session += c;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      session += '_';
+      session += kHex[static_cast<unsigned char>(c) >> 4];
+      session += kHex[static_cast<unsigned char>(c) & 15];
+    }
+  }
+  return session;
+}
+
+void X11Host::ReadMonitors() {
+  primary_ = {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+  otherMonitors_.clear();
+  int count = 0;
+  XRRMonitorInfo* monitors = randrEventBase_ >= 0 ? XRRGetMonitors(display_, root_, True, &count) : nullptr;
+  int chosen = 0;
+  for (int i = 0; i < count; ++i)
+    if (monitors[i].primary) chosen = i;
+  for (int i = 0; i < count; ++i) {
+    host::Rect area{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+    if (area.width <= 0 || area.height <= 0) continue;
+    if (i == chosen)
+      primary_ = area;
+    else
+      otherMonitors_.push_back(area);
+  }
+  if (monitors != nullptr) XRRFreeMonitors(monitors);
+}
+
+// A full-screen window covers its monitor; the others go black, as a display given to one program.
+void X11Host::ShowBlackouts() {
+  if (!blackouts_.empty()) return;
+  for (const host::Rect& monitor : otherMonitors_) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display_, screen_);
+    attributes.cursor = invisibleCursor_;
+    Window black =
+        XCreateWindow(display_, root_, ClampCoordinate(monitor.x), ClampCoordinate(monitor.y),
+                      ClampExtent(monitor.width), ClampExtent(monitor.height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel | CWCursor, &attributes);
+    XStoreName(display_, black, "blackout");
+    XMapRaised(display_, black);
+    blackouts_.push_back(black);
+  }
+}
+
+void X11Host::HideBlackouts() {
+  for (auto& [window, ours] : windows_)
+    if (ours.fullscreen && ours.shown && !ours.iconic) return;
+  for (Window black : blackouts_) XDestroyWindow(display_, black);
+  blackouts_.clear();
+}
+
 int X11Host::RefreshRate() {
   WakeOnQueued wake(this);
   int rate = 0;
@@ -325,7 +417,11 @@ host::NativeId X11Host::CreateWindow(const host::WindowSpec& request) {
   const bool topLevel = request.parent == 0;
   const Window parent = topLevel ? root_ : static_cast<Window>(request.parent);
   host::Rect area = request.area;
-  if (topLevel && request.fullscreen) area = {0, 0, ScreenWidth(), ScreenHeight()};
+  // A full-screen window covers one monitor: the primary one.
+  if (topLevel && request.fullscreen) {
+    ReadMonitors();
+    area = primary_;
+  }
 
   // The parent may be another process's window that is already gone.
   ErrorTrap trap(display_);
@@ -492,6 +588,7 @@ void X11Host::DestroyWindow(host::NativeId id) {
     windows_.erase(gone);
   }
   XDestroyWindow(display_, window);
+  HideBlackouts();
   XFlush(display_);
 }
 
@@ -501,12 +598,16 @@ void X11Host::ShowWindow(host::NativeId id, bool visible) {
   if (ours == nullptr) return;
   const auto window = static_cast<Window>(id);
   ours->shown = visible;
+  ours->iconic = false;
+  if (ours->parent == 0) XDeleteProperty(display_, window, atoms_.zoMinimised);
   if (ours->parent != 0) {
     visible ? XMapWindow(display_, window) : XUnmapWindow(display_, window);
   } else if (visible) {
     XMapRaised(display_, window);
+    if (ours->fullscreen) ShowBlackouts();
   } else {
     XWithdrawWindow(display_, window, screen_);
+    HideBlackouts();
   }
   XFlush(display_);
 }
@@ -562,10 +663,17 @@ void X11Host::Minimize(host::NativeId id) {
   if (HaveWindowManager()) {
     XIconifyWindow(display_, window, screen_);
   } else {
-    // There is no icon to turn into without a window manager: the window goes out of sight.
+    // There is no icon to turn into without a window manager: the window goes out of sight,
+    // marked so that bringing it to the front (from another process too) shows it again.
+    // The mark comes first: whoever sees the window gone finds it marked.
+    long minimised = 1;
+    XChangeProperty(display_, window, atoms_.zoMinimised, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&minimised), 1);
     XUnmapWindow(display_, window);
     ours->shown = false;
   }
+  ours->iconic = true;
+  HideBlackouts();
   XFlush(display_);
 }
 
@@ -576,10 +684,12 @@ void X11Host::Activate(host::NativeId id) {
   Raise(static_cast<Window>(id), ours->parent == 0 && HaveWindowManager());
 }
 
-void X11Host::PresentImage(host::NativeId id, const host::Image& image, const host::Rect& dest) {
+void X11Host::PresentImage(host::NativeId id, const host::Image& image, const host::Rect& dest,
+                           host::Filter filter) {
   WakeOnQueued wake(this);
-  if (Find(id) == nullptr) return;
-  presenter_->Present(static_cast<Window>(id), image, dest);
+  OurWindow* ours = Find(id);
+  if (ours == nullptr) return;
+  presenter_->Present(static_cast<Window>(id), image, dest, filter, ours->area.width, ours->area.height);
 }
 
 bool X11Host::WindowExists(host::NativeId id) {
@@ -593,6 +703,11 @@ bool X11Host::WindowExists(host::NativeId id) {
 bool X11Host::GetWindowArea(host::NativeId id, host::Rect* area) {
   WakeOnQueued wake(this);
   if (id == 0 || area == nullptr) return false;
+  // Ours are known without asking: set by us, or reported by the server's ConfigureNotify.
+  if (OurWindow* ours = Find(id)) {
+    *area = ours->area;
+    return true;
+  }
   ErrorTrap trap(display_);
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display_, static_cast<Window>(id), &attributes)) return false;
@@ -716,13 +831,31 @@ bool X11Host::Raise(Window window, bool managedTopLevel) {
     event.xclient.data.l[1] = static_cast<long>(lastEventTime_);
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XRaiseWindow(display_, window);
-  } else if (attributes.map_state == IsViewable) {
-    // A hidden window stays hidden, as SetForegroundWindow leaves it.
-    XRaiseWindow(display_, window);
+  } else if (attributes.map_state == IsViewable || Minimised(window)) {
+    // A hidden window stays hidden, as SetForegroundWindow leaves it; a minimised one comes back.
+    XMapRaised(display_, window);
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    // Done before the caller goes on (a second start ends right after bringing the first back).
+    XSync(display_, False);
   }
-  XFlush(display_);
+  // Handled by the server before we go on, as SetForegroundWindow is: a second instance that
+  // brings the first forward ends at once, and the server drops what a client that has closed
+  // its connection sent but it had not read yet.
+  XSync(display_, False);
   return true;
+}
+
+// Minimised by a process of ours on a desktop without a window manager.
+bool X11Host::Minimised(Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool marked = XGetWindowProperty(display_, window, atoms_.zoMinimised, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &items, &after, &data) == Success &&
+                type == XA_CARDINAL && items == 1;
+  if (data != nullptr) XFree(data);
+  return marked;
 }
 
 bool X11Host::BringToFront(host::NativeId id) {
@@ -769,7 +902,24 @@ void X11Host::SetCursorVisible(host::NativeId id, bool visible) {
   } else {
     XDefineCursor(display_, static_cast<Window>(id), invisibleCursor_);
   }
+  // While the pointer is confined the grab's cursor is the one shown, over any window.
+  pointerHidden_ = !visible;
+  if (confineWindow_ != 0) {
+    XChangeActivePointerGrab(display_, kConfineEventMask, GrabCursor(), CurrentTime);
+    SetConfineCursor();
+  }
   XFlush(display_);
+}
+
+Cursor X11Host::GrabCursor() const {
+  return pointerHidden_ ? invisibleCursor_ : None;
+}
+
+void X11Host::SetConfineCursor() {
+  if (pointerHidden_)
+    XDefineCursor(display_, confineWindow_, invisibleCursor_);
+  else
+    XUndefineCursor(display_, confineWindow_);
 }
 
 bool X11Host::GetPointer(int* x, int* y) {
@@ -815,8 +965,10 @@ void X11Host::ConfinePointer(const host::Rect* area) {
     XMapWindow(display_, confineWindow_);
     XLowerWindow(display_, confineWindow_);
     // The grab brings a pointer that is outside into the rectangle at once, as ClipCursor does.
-    XGrabPointer(display_, confineWindow_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                 GrabModeAsync, GrabModeAsync, confineWindow_, None, CurrentTime);
+    // With no cursor of its own the grab would show the root window's, hidden pointer or not.
+    SetConfineCursor();
+    XGrabPointer(display_, confineWindow_, True, kConfineEventMask, GrabModeAsync, GrabModeAsync,
+                 confineWindow_, GrabCursor(), CurrentTime);
     confinement_ = *area;
   }
   XFlush(display_);
@@ -1027,6 +1179,31 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
       out->push_back(event);
       return;
     }
+    case MapNotify:
+    case UnmapNotify: {
+      const Window window = xevent.type == MapNotify ? xevent.xmap.window : xevent.xunmap.window;
+      const Window about = xevent.type == MapNotify ? xevent.xmap.event : xevent.xunmap.event;
+      if (about != window) return;
+      OurWindow* ours = Find(window);
+      if (ours == nullptr) return;
+      ours->mapped = xevent.type == MapNotify;
+      if (xevent.type == UnmapNotify) return;
+      // A window that appears under the pointer chooses the cursor at once, as on Windows, not
+      // at the next move.
+      Window rootReturn = 0, child = 0;
+      int rootX = 0, rootY = 0, x = 0, y = 0;
+      unsigned mask = 0;
+      XWindowAttributes attributes{};
+      ErrorTrap trap(display_);
+      if (!XQueryPointer(display_, window, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask) ||
+          !XGetWindowAttributes(display_, window, &attributes) || x < 0 || y < 0 || x >= attributes.width ||
+          y >= attributes.height)
+        return;
+      event.type = host::EventType::PointerOver;
+      event.window = window;
+      out->push_back(event);
+      return;
+    }
     case Expose:
       if (xevent.xexpose.count != 0 || !windows_.contains(xevent.xexpose.window)) return;
       event.type = host::EventType::Exposed;
@@ -1066,17 +1243,20 @@ void X11Host::Translate(XEvent& xevent, std::vector<host::Event>* out) {
       XRefreshKeyboardMapping(&xevent.xmapping);
       return;
     default:
-      if (randrEventBase_ >= 0 && xevent.type == randrEventBase_ + RRScreenChangeNotify) {
+      if (randrEventBase_ >= 0 && (xevent.type == randrEventBase_ + RRScreenChangeNotify ||
+                                   xevent.type == randrEventBase_ + RRNotify)) {
         XRRUpdateConfiguration(&xevent);
+        ReadMonitors();
       }
       return;
   }
 }
 
-// Only our own windows are asked about; any other is paced by the clock.
+// Only our own windows that the server shows are asked about; any other is paced by the clock.
 void X11Host::WaitVerticalBlank(host::NativeId id) {
   WakeOnQueued wake(this);
-  verticalBlank_->Wait(!lost_ && Find(id) != nullptr ? static_cast<Window>(id) : 0);
+  OurWindow* ours = lost_ ? nullptr : Find(id);
+  verticalBlank_->Wait(ours != nullptr && ours->mapped ? static_cast<Window>(id) : 0);
 }
 
 }  // namespace

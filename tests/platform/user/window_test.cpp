@@ -2,6 +2,8 @@
 // program's window, relations, destruction, finding and window data.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support.h"
 
 namespace pt = platform::testing;
@@ -61,6 +63,11 @@ TEST_F(WindowTest, FramesFollowTheStyle) {
     AdjustWindowRectEx(&adjusted, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE, c.exStyle);
     EXPECT_EQ(adjusted.right - adjusted.left, 200);
     EXPECT_EQ(adjusted.bottom - adjusted.top, 100);
+    if (c.exStyle == 0) {
+      RECT plain{0, 0, r.right, r.bottom};
+      ASSERT_TRUE(AdjustWindowRect(&plain, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE));
+      EXPECT_EQ(std::memcmp(&plain, &adjusted, sizeof(RECT)), 0) << std::hex << c.style;
+    }
     DestroyWindow(hwnd);
   }
 }
@@ -125,6 +132,36 @@ TEST_F(WindowTest, ChildOfAForeignWindowSitsInItsClientArea) {
   EXPECT_EQ(p.x, 110);
   EXPECT_EQ(p.y, 210);
   EXPECT_EQ(GetWindow(host, GW_CHILD), child);
+}
+
+// Points move by the difference of the two client origins (the screen's is (0, 0)); the result
+// packs that difference into two 16-bit words.
+TEST_F(WindowTest, MapWindowPointsMovesBetweenClientAreas) {
+  HWND a = MakeWindow(kClass, WS_POPUP, 100, 50, 200, 100);
+  HWND b = MakeWindow(kClass, WS_POPUP | WS_BORDER, 300, 20, 200, 100);  // client origin (301, 21)
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  struct Case {
+    HWND from, to;
+    LONG dx, dy;
+  } cases[] = {{a, nullptr, 100, 50}, {nullptr, a, -100, -50}, {a, b, -201, 29}, {b, b, 0, 0}};
+  for (const Case& c : cases) {
+    POINT points[2] = {{1, 2}, {-3, 40}};
+    int result = MapWindowPoints(c.from, c.to, points, 2);
+    EXPECT_EQ(static_cast<SHORT>(LOWORD(result)), c.dx);
+    EXPECT_EQ(static_cast<SHORT>(HIWORD(result)), c.dy);
+    EXPECT_EQ(points[0].x, 1 + c.dx);
+    EXPECT_EQ(points[0].y, 2 + c.dy);
+    EXPECT_EQ(points[1].x, -3 + c.dx);
+    EXPECT_EQ(points[1].y, 40 + c.dy);
+  }
+  POINT p{5, 5};
+  SetLastError(0);
+  EXPECT_EQ(MapWindowPoints(Bogus(0x7777), a, &p, 1), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_EQ(p.x, 5);
+  DestroyWindow(a);
+  DestroyWindow(b);
 }
 
 TEST_F(WindowTest, FirstSiblingOfOwnForeignAndBogusHandles) {
